@@ -1,0 +1,42 @@
+// Decoded images with straight alpha, and frames of premultiplied pixels for layered windows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace platform {
+
+enum class ImageStatus { kOk, kDecodeFailed };
+
+// Stands in for the original platform's decoded image object: pixels as 8-bit R, G, B, A with
+// straight (not premultiplied) alpha, row after row without padding. An image whose data could
+// not be decoded keeps its failure status and reads as 0 x 0.
+class Image {
+ public:
+  static std::unique_ptr<Image> FromPng(std::span<const std::uint8_t> bytes);
+  static std::unique_ptr<Image> FromRgba(int width, int height, std::vector<std::uint8_t> rgba);
+
+  ImageStatus GetLastStatus() const { return status_; }
+  int GetWidth() const { return width_; }
+  int GetHeight() const { return height_; }
+  std::span<const std::uint8_t> Rgba() const { return rgba_; }
+
+ private:
+  Image() = default;
+  ImageStatus status_ = ImageStatus::kDecodeFailed;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint8_t> rgba_;
+};
+
+// A window's content: 32-bit pixels, 0xAARRGGBB in native byte order, colour premultiplied by
+// alpha (the layout cairo calls ARGB32), rows of exactly `width` pixels.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+// The resources carried inside the executable, found by type and integer id.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace platform {
+
+// A resource type: a name such as "PNG", or an integer type of the original platform.
+using ResourceType = std::variant<std::string_view, int>;
+inline constexpr int RT_BITMAP = 2;
+inline constexpr int RT_DIALOG = 5;
+inline constexpr int RT_GROUP_ICON = 14;
+inline constexpr int RT_HTML = 23;
+inline constexpr int RT_DLGINIT = 240;
+
+// The bytes of resource `id` of `type`, valid for the whole process, or nothing when the
+// executable carries no such resource.
+std::optional<std::span<const std::uint8_t>> FindResource(ResourceType type, int id);
+
+}  // namespace platform
