@@ -1,0 +1,204 @@
+// A small INI reader with the rules of the original platform's private-profile call.
+//
+// Hostile or damaged files give a sound result rather than a failure:
+// - Only a regular file is read. A missing or unreadable file, a directory, a FIFO or a device
+//   in its place reads as missing, so the caller gets its default. The file is opened without
+//   blocking, so a FIFO cannot stall the caller.
+// - At most kMaxProfileBytes (4 MiB) are read; anything beyond is ignored as if the file
+//   ended there. A settings file is a few hundred bytes, so the cap only bounds the memory a
+//   damaged or hostile file can take.
+// - A NUL byte (or a UTF-16 NUL unit) ends the text of its line: the rest of that line is
+//   ignored. This keeps what a reader of NUL-terminated text would see, so a value never
+//   carries a NUL.
+// - Invalid UTF-8, and unpaired surrogates or an odd trailing byte in UTF-16, become U+FFFD
+//   (or are dropped, for the odd byte), so the result is always valid UTF-8.
+// - Lines of any length are handled; a long value is cut like any other.
+#include "platform/api/profile.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kMaxProfileBytes = std::size_t{4} << 20;
+constexpr std::string_view kBlanks = " \t\r\v\f";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+
+// Owns a file descriptor and closes it.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The first kMaxProfileBytes of the regular file at `path`, or nothing when it cannot be read.
+std::optional<std::string> ReadCapped(const std::string& path) {
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  struct stat status {};
+  if (file.get() < 0 || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  std::string bytes;
+  char chunk[64 * 1024];
+  while (bytes.size() < kMaxProfileBytes) {
+    ssize_t count =
+        read(file.get(), chunk, std::min(sizeof chunk, kMaxProfileBytes - bytes.size()));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(count));
+  }
+  return bytes;
+}
+
+void AppendUtf8(char32_t code_point, std::string& out) {
+  char encoded[6];
+  gint length = g_unichar_to_utf8(code_point, encoded);
+  out.append(encoded, static_cast<std::size_t>(length));
+}
+
+bool IsHighSurrogate(char32_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// UTF-16 text (without its BOM) as UTF-8. An unpaired surrogate becomes U+FFFD and an odd
+// trailing byte is dropped.
+std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
+  auto unit_at = [&](std::size_t index) -> char32_t {
+    auto byte = [&](std::size_t offset) {
+      return static_cast<char32_t>(static_cast<unsigned char>(bytes[index * 2 + offset]));
+    };
+    return big_endian ? (byte(0) << 8 | byte(1)) : (byte(1) << 8 | byte(0));
+  };
+  const std::size_t units = bytes.size() / 2;
+  std::string out;
+  out.reserve(units);
+  for (std::size_t i = 0; i < units; ++i) {
+    char32_t unit = unit_at(i);
+    if (IsHighSurrogate(unit) && i + 1 < units && IsLowSurrogate(unit_at(i + 1))) {
+      unit = 0x10000 + ((unit - 0xD800) << 10) + (unit_at(++i) - 0xDC00);
+    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      unit = 0xFFFD;
+    }
+    AppendUtf8(unit, out);
+  }
+  return out;
+}
+
+// The file's text as UTF-8 bytes (not yet validated), its byte-order mark removed.
+std::string DecodeText(std::string_view bytes) {
+  if (bytes.starts_with(kUtf16LeBom)) return Utf16ToUtf8(bytes.substr(2), false);
+  if (bytes.starts_with(kUtf16BeBom)) return Utf16ToUtf8(bytes.substr(2), true);
+  if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+  return std::string(bytes);
+}
+
+std::string_view Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string_view StripMatchingQuotes(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+// The name of a "[name]" section header line, or nothing when the line is no header.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  const std::size_t close = line.find(']');
+  if (!line.starts_with('[') || close == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(1, close - 1));
+}
+
+// The raw value of the first `key` inside a section named `section`, searching every such
+// section in file order; keys before the first section header belong to none.
+std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
+                                          std::string_view key) {
+  bool in_section = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    line = Trim(line.substr(0, line.find('\0')));
+    if (line.empty() || line.front() == ';') continue;
+    if (auto name = SectionName(line)) {
+      in_section = EqualsIgnoringAsciiCase(*name, section);
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (in_section && equals != std::string_view::npos &&
+        EqualsIgnoringAsciiCase(Trim(line.substr(0, equals)), key)) {
+      return StripMatchingQuotes(Trim(line.substr(equals + 1)));
+    }
+  }
+  return std::nullopt;
+}
+
+// `text` as valid UTF-8, each byte that starts no valid sequence replaced by U+FFFD.
+std::string MakeValidUtf8(std::string_view text) {
+  if (text.empty()) return {};
+  std::unique_ptr<gchar, decltype(&g_free)> valid(
+      g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())), &g_free);
+  return std::string(valid.get());
+}
+
+// The first `max_code_points` code points of valid UTF-8 `text`.
+std::string CutToCodePoints(std::string text, std::size_t max_code_points) {
+  std::size_t code_points = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool starts_code_point = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    if (starts_code_point && code_points++ == max_code_points) {
+      text.resize(i);
+      break;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view default_value, std::size_t buffer_chars,
+                                    const std::string& path) {
+  std::string value(default_value);
+  if (std::optional<std::string> bytes = ReadCapped(path)) {
+    const std::string text = DecodeText(*bytes);
+    if (std::optional<std::string_view> found = FindValue(text, section, key)) {
+      value = MakeValidUtf8(*found);
+    }
+  }
+  return CutToCodePoints(std::move(value), buffer_chars == 0 ? 0 : buffer_chars - 1);
+}
+
+}  // namespace platform
