@@ -1,0 +1,141 @@
+// The interface each windowing backend implements: `gtk` (the real one) and `headless` (an
+// in-memory state machine for unit tests). Product code never calls it directly; it goes through
+// Wnd, Dialog and the other platform classes, which hold the backend-neutral rules.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/api/geometry.h"
+#include "platform/api/image.h"
+#include "platform/api/message.h"
+
+namespace platform {
+
+class Runtime;
+
+struct TopLevelSpec {
+  std::string title;
+  Rect rect;  // outer position and size on screen
+  bool decorated = true;
+  bool resizable = false;
+  bool layered = false;         // content is only what PushFrame supplies, with per-pixel alpha
+  bool taskbar_button = true;   // shown in taskbars and pagers
+};
+
+enum class ControlKind { kPushButton, kImageButton, kWebView };
+
+struct ControlSpec {
+  ControlKind kind = ControlKind::kPushButton;
+  int control_id = 0;
+  Rect rect;  // in the parent's client coordinates
+  bool visible = true;
+  bool fill_parent = false;  // follows the parent's client area on every resize
+  std::string text;
+};
+
+// How a top-level is shown. kShow maps it in its present state; kRestore leaves minimized,
+// maximized and full-screen states and shows it.
+enum class Presentation { kHide, kShow, kMinimize, kMaximize, kFullScreen, kRestore };
+
+struct WindowState {
+  bool exists = false;
+  bool visible = false;
+  bool minimized = false;
+  bool maximized = false;
+  bool fullscreen = false;
+  bool decorated = false;
+};
+
+// How an image button draws: pictures, border, cursor and tooltip.
+struct ImageButtonLook {
+  const Image* normal = nullptr;  // the backend copies what it keeps
+  const Image* hot = nullptr;     // shown while the pointer is over the button
+  bool border = false;
+  bool hand_cursor = false;
+  bool transparent = true;  // the parent's background shows behind the picture
+  std::string tooltip;
+};
+
+// A yes/no question box on screen; it disappears when the object is destroyed.
+class Question {
+ public:
+  virtual ~Question() = default;
+  // IDYES or IDNO once the user has answered; closing the box answers IDNO.
+  virtual std::optional<int> Answer() const = 0;
+};
+
+// An icon in the notification area; removed when the object is destroyed. Activation posts a
+// kTrayNotify message with the icon's id to its owner window.
+class TrayIcon {
+ public:
+  virtual ~TrayIcon() = default;
+  // Whether some notification host shows the icon right now.
+  virtual bool IsShown() const = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Called once by the runtime before any other call; events are reported to it.
+  virtual void Attach(Runtime& runtime) = 0;
+
+  // Waits for the next event and dispatches it. Never returns without having done something
+  // or without a reason to look at the runtime's queue again.
+  virtual void WaitAndDispatch() = 0;
+
+  virtual Rect GetWorkArea() = 0;
+
+  virtual WindowId CreateTopLevel(const TopLevelSpec& spec) = 0;
+  // A transparent layer inside `top_level`, above its content, covering it; only the controls
+  // placed on it take input.
+  virtual WindowId CreateLayer(WindowId top_level) = 0;
+  virtual WindowId CreateControl(WindowId parent, const ControlSpec& spec) = 0;
+  // Destroys the window and everything inside it, reporting each through
+  // Runtime::OnWindowDestroyed, innermost first.
+  virtual void DestroyWindow(WindowId window) = 0;
+
+  virtual void Present(WindowId window, Presentation how) = 0;
+  virtual WindowState GetState(WindowId window) = 0;
+  virtual void SetDecorations(WindowId window, bool decorated, bool resizable) = 0;
+  // Top-levels and layers: screen coordinates. Controls: the parent's client coordinates.
+  virtual void MoveWindow(WindowId window, const Rect& rect) = 0;
+  virtual Rect GetWindowRect(WindowId window) = 0;
+  virtual void SetTitle(WindowId window, const std::string& title) = 0;
+  virtual std::string GetTitle(WindowId window) = 0;
+  virtual void SetIcon(WindowId window, const Image& icon) = 0;
+  virtual void BringToTop(WindowId window) = 0;
+
+  // Shows `frame` as the whole content of a layered top-level, placed at `origin` on screen.
+  virtual void PushFrame(WindowId window, Point origin, const Frame& frame) = 0;
+  // Starts the window manager's interactive move for the button press in `press`.
+  virtual void BeginMoveDrag(WindowId window, const Message& press) = 0;
+  // Delivers a key message straight to the widget that has the keyboard focus.
+  virtual void DispatchKeyToFocus(const Message& key) = 0;
+
+  virtual void SetImageButtonLook(WindowId button, const ImageButtonLook& look) = 0;
+
+  virtual void WebNavigate(WindowId view, const std::string& url) = 0;
+  virtual void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) = 0;
+  virtual std::string WebGetUri(WindowId view) = 0;
+  // Silent: script dialogs, permission requests and HTTP authentication are answered without
+  // any dialog. Invalid TLS certificates are never accepted either way.
+  virtual void WebSetSilent(WindowId view, bool silent) = 0;
+  // Gives the view's pages window.external; its calls arrive as kExternalCall messages.
+  // Ignored for windows that are not web views.
+  virtual void WebExposeExternal(WindowId view) = 0;
+
+  virtual std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
+                                             const std::string& caption) = 0;
+  virtual std::unique_ptr<TrayIcon> AddTrayIcon(WindowId owner, int icon_id, const Image& icon,
+                                                const std::string& tooltip) = 0;
+};
+
+// The real backend: GTK 3 on X11 with WebKitGTK. It forces the X11 backend and a window scale
+// of 1 before initialising GTK, so every size stays in physical pixels. Null when no display
+// can be opened. The headless backend is constructed directly by tests (headless/).
+std::unique_ptr<Backend> CreateGtkBackend();
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+// A dialog that hosts web views: its own browser filling the window (when given an HTML
+// resource to show first), and the host side of the web views placed by its template.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/api/dialog.h"
+
+namespace platform {
+
+// An object that page script reaches as window.external.
+class AutomationObject {
+ public:
+  virtual ~AutomationObject() = default;
+  virtual void InvokeMethod(const std::string& name, const std::vector<ScriptValue>& args) = 0;
+};
+
+class DHtmlDialog : public Dialog {
+ public:
+  // `html_resource_id` 0: no browser of the dialog's own.
+  DHtmlDialog(int template_id, int html_resource_id, Wnd* parent);
+
+  // Starts a top-level navigation of the dialog's own browser.
+  void Navigate(const std::string& url);
+  // The object hosted web views hand to their pages as window.external, when the dialog
+  // grants it (CanAccessExternal). Not owned.
+  void SetExternalDispatch(AutomationObject* object);
+
+ protected:
+  // Creates the dialog's own browser over the whole client area and shows the HTML resource.
+  bool OnInitDialog() override;
+  virtual bool IsExternalDispatchSafe() { return false; }
+  bool CanAccessExternal() { return IsExternalDispatchSafe(); }
+
+  // A web view inside the dialog committed a navigation of its top document or of a frame.
+  virtual void OnNavigateComplete(int control_id, bool top_frame, const std::string& url) {}
+  // A web view's content process ended unexpectedly.
+  virtual void OnWebProcessGone(int control_id) {}
+  void OnControlNotify(const Message& message) override;
+
+  WindowId GetBrowserWindow() const { return browser_; }
+
+ private:
+  int html_resource_id_;
+  WindowId browser_ = kNoWindow;
+  AutomationObject* external_ = nullptr;
+};
+
+// The id the dialog's own browser gets among its controls.
+inline constexpr int kDHtmlBrowserControlId = 0xE900;
+
+}  // namespace platform

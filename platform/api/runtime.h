@@ -1,0 +1,107 @@
+// The process's platform state: the chosen backend, the message queue, the table of windows
+// with the objects attached to them, the quit request and the nesting of modal runs.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "platform/api/backend.h"
+#include "platform/api/message.h"
+
+namespace platform {
+
+class Wnd;
+
+class Runtime {
+ public:
+  // Installs the runtime as the current one; only one exists at a time.
+  explicit Runtime(std::unique_ptr<Backend> backend);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // The installed runtime. Using the platform without one is a programming error and aborts.
+  static Runtime& Current();
+  static bool Exists();
+
+  Backend& backend() { return *backend_; }
+
+  // Window creation through the backend, recorded in the window table.
+  WindowId CreateTopLevel(const TopLevelSpec& spec, std::uint32_t style);
+  WindowId CreateLayer(WindowId top_level);
+  WindowId CreateControl(WindowId parent, const ControlSpec& spec, std::uint32_t style);
+  void DestroyWindow(WindowId window);
+
+  bool IsWindow(WindowId window) const { return windows_.count(window) != 0; }
+  WindowId ParentOf(WindowId window) const;
+  WindowId TopLevelOf(WindowId window) const;
+  int ControlIdOf(WindowId window) const;
+  WindowId FindControl(WindowId parent, int control_id) const;
+  std::vector<WindowId> ChildrenOf(WindowId parent) const;
+  std::uint32_t StyleOf(WindowId window) const;
+  void SetStyle(WindowId window, std::uint32_t style);
+  // Initialisation data a dialog template carries for a control, handed over when it is bound.
+  void SetInitData(WindowId control, unsigned message, std::vector<std::uint8_t> data);
+  std::span<const std::uint8_t> InitData(WindowId control, unsigned* message) const;
+
+  // Object attachment: messages for an attached window reach the object's handlers; those for
+  // a window without an object get default processing (a close request destroys it).
+  void AttachObject(WindowId window, Wnd* object);
+  void DetachObject(WindowId window);
+  Wnd* ObjectOf(WindowId window) const;
+
+  // Queues a message; it is handled by whichever run next takes messages, in posting order.
+  void Post(Message message);
+  // Handles a message at once.
+  void Send(const Message& message);
+  // Gives the object of the message's top-level window the first look at a key message.
+  // True when the object dealt with it and the backend must not process it further.
+  bool PreTranslate(const Message& message);
+
+  // Runs the loop until `done` answers true or the quit request is seen. The quit request stays
+  // set, so it ends every run beneath as well, innermost first.
+  enum class RunEnd { kDone, kQuit };
+  RunEnd RunUntil(const std::function<bool()>& done);
+  int RunDepth() const { return run_depth_; }
+
+  void PostQuit(int exit_code);
+  bool QuitRequested() const { return quit_requested_; }
+  int QuitCode() const { return quit_code_; }
+
+  // Called by the backend for each window it destroys.
+  void OnWindowDestroyed(WindowId window);
+
+  // Notification-area icons by owner window and id; an owner's icons go with its window.
+  void SetTrayIcon(WindowId owner, unsigned id, std::unique_ptr<TrayIcon> icon);
+  bool RemoveTrayIcon(WindowId owner, unsigned id);
+  const TrayIcon* FindTrayIcon(WindowId owner, unsigned id) const;
+
+ private:
+  struct WindowRecord {
+    WindowId parent = kNoWindow;
+    int control_id = 0;
+    std::uint32_t style = 0;
+    Wnd* object = nullptr;
+    unsigned init_message = 0;
+    std::vector<std::uint8_t> init_data;
+  };
+  void Record(WindowId window, WindowId parent, int control_id, std::uint32_t style);
+  void Dispatch(const Message& message);
+  void DispatchControlNotification(const Message& message);
+
+  std::unique_ptr<Backend> backend_;
+  std::map<WindowId, WindowRecord> windows_;
+  std::deque<Message> queue_;
+  std::map<std::pair<WindowId, unsigned>, std::unique_ptr<TrayIcon>> tray_icons_;
+  bool quit_requested_ = false;
+  int quit_code_ = 0;
+  int run_depth_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+// A window object: an object that may be attached to a native window and receives its messages.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/api/geometry.h"
+#include "platform/api/image.h"
+#include "platform/api/message.h"
+
+namespace platform {
+
+struct CreateParams {
+  int x = 0;
+  int y = 0;
+  int cx = 0;
+  int cy = 0;
+  std::uint32_t style = 0;
+};
+
+class Wnd {
+ public:
+  Wnd() = default;
+  // Destroys the window if the object is still attached to one.
+  virtual ~Wnd();
+  Wnd(const Wnd&) = delete;
+  Wnd& operator=(const Wnd&) = delete;
+
+  WindowId GetSafeHwnd() const { return m_hWnd; }
+  bool Attach(WindowId window);
+  // Lets go of the window: from now on its messages get default processing.
+  WindowId Detach();
+
+  // Queues a close request for the window; it is handled by the next run that takes messages.
+  bool PostCloseRequest();
+  // Handles a close request now.
+  void SendCloseRequest();
+  void DestroyWindow();
+
+  bool ShowWindow(ShowCommand command);
+  void MoveWindow(const Rect& rect, bool repaint = true);
+  void SetWindowPosition(Point position);
+  void SetWindowSize(Size size);
+  Rect GetWindowRect() const;
+  void SetWindowText(std::string_view text);
+  std::string GetWindowText() const;
+  void SetIcon(const Image& icon, bool big);
+  void BringWindowToTop();
+  bool IsWindowVisible() const;
+  bool IsIconic() const;
+  bool IsZoomed() const;
+  bool IsFullScreen() const;
+  WindowId GetParentWindow() const;
+
+  std::uint32_t GetStyle() const;
+  // Removes then adds style bits. A change of the frame bits takes effect at the next
+  // ShowWindow, as on the original platform.
+  void ModifyStyle(std::uint32_t remove, std::uint32_t add);
+
+  // Hands a key message straight to the widget with the keyboard focus, bypassing dialog
+  // keyboard handling (what translating and dispatching it at once does on the original).
+  static void TranslateAndDispatch(const Message& key);
+
+ protected:
+  friend class Runtime;
+
+  // Handlers. Each default is what the platform does for a window without handler.
+  virtual int OnCreate(const CreateParams& params) { return 0; }
+  virtual void OnClose();  // destroys the window
+  virtual void OnDestroy() {}
+  virtual void OnMove(int x, int y) {}
+  virtual void OnSize(int cx, int cy) {}
+  virtual void OnLButtonDown(const Message& press) {}
+  virtual void OnRButtonDown(const Message& press) {}
+  virtual void OnRButtonUp(const Message& release) {}
+  virtual void OnCommand(int control_id) {}
+  // A notification of a control inside this window (web view events).
+  virtual void OnControlNotify(const Message& message) {}
+  virtual int OnTrayNotify(int icon_id, unsigned mouse_message) { return 0; }
+  // Called before the backend handles a key message for this top-level; true = dealt with.
+  virtual bool PreTranslateMessage(const Message& message) { return false; }
+  // Initialisation data that a dialog template holds for this control, handed over on binding.
+  virtual void OnInitData(unsigned message, std::span<const std::uint8_t> data) {}
+
+  WindowId m_hWnd = kNoWindow;
+};
+
+}  // namespace platform

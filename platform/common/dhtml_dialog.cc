@@ -1,0 +1,57 @@
+#include "platform/api/dhtml_dialog.h"
+
+#include "platform/api/resources.h"
+#include "platform/api/runtime.h"
+
+namespace platform {
+
+DHtmlDialog::DHtmlDialog(int template_id, int html_resource_id, Wnd* parent)
+    : Dialog(template_id, parent), html_resource_id_(html_resource_id) {}
+
+bool DHtmlDialog::OnInitDialog() {
+  const bool result = Dialog::OnInitDialog();
+  if (html_resource_id_ == 0 || m_hWnd == kNoWindow) return result;
+  Runtime& runtime = Runtime::Current();
+  ControlSpec spec;
+  spec.kind = ControlKind::kWebView;
+  spec.control_id = kDHtmlBrowserControlId;
+  spec.rect = Rect::FromXYWH(0, 0, GetWindowRect().Width(), GetWindowRect().Height());
+  spec.fill_parent = true;
+  browser_ = runtime.CreateControl(m_hWnd, spec, WS_VISIBLE);
+  if (auto page = FindResource(RT_HTML, html_resource_id_)) {
+    runtime.backend().WebLoadHtml(browser_, std::string(page->begin(), page->end()),
+                                  "about:blank");
+  }
+  return result;
+}
+
+void DHtmlDialog::Navigate(const std::string& url) {
+  if (Runtime::Current().IsWindow(browser_)) Runtime::Current().backend().WebNavigate(browser_, url);
+}
+
+void DHtmlDialog::SetExternalDispatch(AutomationObject* object) {
+  external_ = object;
+  if (!object || !CanAccessExternal()) return;
+  Runtime& runtime = Runtime::Current();
+  for (WindowId child : runtime.ChildrenOf(m_hWnd)) {
+    runtime.backend().WebExposeExternal(child);
+  }
+}
+
+void DHtmlDialog::OnControlNotify(const Message& message) {
+  switch (message.kind) {
+    case MessageKind::kExternalCall:
+      if (external_ && CanAccessExternal()) external_->InvokeMethod(message.method, message.args);
+      return;
+    case MessageKind::kNavigateComplete:
+      OnNavigateComplete(message.control_id, message.top_frame, message.url);
+      return;
+    case MessageKind::kWebProcessGone:
+      OnWebProcessGone(message.control_id);
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,164 @@
+#include "platform/api/dialog.h"
+
+#include "platform/api/resources.h"
+#include "platform/api/runtime.h"
+#include "platform/api/window_metrics.h"
+
+namespace platform {
+namespace {
+
+std::optional<ControlKind> KindOfClass(const std::string& window_class) {
+  if (window_class == kButtonClass) return ControlKind::kPushButton;
+  if (window_class == kImageButtonClass) return ControlKind::kImageButton;
+  if (window_class == kWebBrowserClass) return ControlKind::kWebView;
+  return std::nullopt;
+}
+
+// The outer rectangle of a new top-level: centred in the work area for DS_CENTER, else at the
+// template's position.
+Rect PlaceTopLevel(const DialogTemplate& dialog, const Rect& outer_size) {
+  if (!(dialog.style & DS_CENTER)) {
+    const Rect placed = dialog.ToPixels(dialog.rect);
+    return Rect::FromXYWH(placed.left, placed.top, outer_size.Width(), outer_size.Height());
+  }
+  const Rect work_area = GetWorkArea();
+  return Rect::FromXYWH(work_area.left + (work_area.Width() - outer_size.Width()) / 2,
+                        work_area.top + (work_area.Height() - outer_size.Height()) / 2,
+                        outer_size.Width(), outer_size.Height());
+}
+
+}  // namespace
+
+Dialog::Dialog(int template_id, Wnd* parent) : template_id_(template_id), parent_(parent) {}
+
+int Dialog::DoModal() {
+  ended_ = false;
+  result_ = -1;
+  if (!CreateFromTemplate(kNoWindow)) return -1;
+  modal_ = true;
+  if (Runtime::Current().RunUntil([this] { return ended_; }) == Runtime::RunEnd::kQuit) {
+    result_ = -1;
+  }
+  modal_ = false;
+  if (m_hWnd != kNoWindow) DestroyWindow();
+  return result_;
+}
+
+bool Dialog::CreateOverlay(Wnd& host) {
+  if (!Runtime::Current().IsWindow(host.GetSafeHwnd())) return false;
+  if (!CreateFromTemplate(host.GetSafeHwnd())) return false;
+  ShowWindow(ShowCommand::kShow);
+  return true;
+}
+
+void Dialog::EndDialog(int result) {
+  result_ = result;
+  ended_ = true;
+  if (!modal_ && m_hWnd != kNoWindow) ShowWindow(ShowCommand::kHide);
+}
+
+WindowId Dialog::GetDlgItem(int control_id) const {
+  return Runtime::Current().FindControl(m_hWnd, control_id);
+}
+
+bool Dialog::OnInitDialog() {
+  DoDataExchange();
+  return true;
+}
+
+void Dialog::BindControl(int control_id, Wnd& member) {
+  const WindowId control = GetDlgItem(control_id);
+  if (!member.Attach(control)) return;
+  unsigned message = 0;
+  auto data = Runtime::Current().InitData(control, &message);
+  if (!data.empty()) member.OnInitData(message, data);
+}
+
+void Dialog::OnOK() { EndDialog(IDOK); }
+
+void Dialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void Dialog::OnClose() { OnCancel(); }
+
+void Dialog::OnDestroy() {
+  // A modal run whose window is destroyed under it has nothing left to run.
+  if (modal_) ended_ = true;
+}
+
+bool Dialog::PreTranslateMessage(const Message& message) {
+  if (message.kind != MessageKind::kKeyDown) return false;
+  if (message.key == VK_RETURN) {
+    OnOK();
+    return true;
+  }
+  if (message.key == VK_ESCAPE) {
+    OnCancel();
+    return true;
+  }
+  return false;
+}
+
+bool Dialog::CreateFromTemplate(WindowId host) {
+  Runtime& runtime = Runtime::Current();
+  const std::optional<DialogTemplate> dialog = LoadDialogTemplate(template_id_);
+  if (!dialog) return false;
+  const std::uint32_t style = dialog->style & ~WS_VISIBLE;
+
+  CreateParams params;
+  WindowId window = kNoWindow;
+  if (host != kNoWindow) {
+    const WindowId top_level = runtime.TopLevelOf(host);
+    window = runtime.CreateLayer(top_level);
+    const Rect covered = runtime.backend().GetWindowRect(top_level);
+    params = {covered.left, covered.top, covered.Width(), covered.Height(), style};
+  } else {
+    const Rect client = dialog->ToPixels(Rect::FromXYWH(0, 0, dialog->rect.Width(),
+                                                        dialog->rect.Height()));
+    const Rect outer = PlaceTopLevel(*dialog, AdjustWindowRect(client, dialog->style));
+    TopLevelSpec spec;
+    spec.title = dialog->caption;
+    spec.rect = Rect::FromXYWH(outer.left, outer.top, client.Width(), client.Height());
+    spec.decorated = (style & WS_CAPTION) == WS_CAPTION;
+    spec.resizable = (style & WS_THICKFRAME) != 0;
+    spec.layered = layered_content_;
+    spec.taskbar_button = (dialog->ex_style & WS_EX_APPWINDOW) != 0 || parent_ == nullptr;
+    window = runtime.CreateTopLevel(spec, style);
+    params = {outer.left, outer.top, outer.Width(), outer.Height(), style};
+  }
+  if (window == kNoWindow || !Attach(window)) return false;
+  if (OnCreate(params) == -1) {
+    DestroyWindow();
+    return false;
+  }
+  CreateControls(*dialog);
+  OnInitDialog();
+  if (m_hWnd == kNoWindow) return false;
+  if ((dialog->style & WS_VISIBLE) && !IsWindowVisible()) ShowWindow(ShowCommand::kShow);
+  return true;
+}
+
+void Dialog::CreateControls(const DialogTemplate& dialog) {
+  Runtime& runtime = Runtime::Current();
+  std::vector<ControlInitRecord> init_records;
+  if (auto bytes = FindResource(RT_DLGINIT, template_id_)) {
+    init_records = ParseControlInitData(*bytes);
+  }
+  for (const DialogControlTemplate& control : dialog.controls) {
+    const std::optional<ControlKind> kind = KindOfClass(control.window_class);
+    if (!kind) continue;
+    ControlSpec spec;
+    spec.kind = *kind;
+    spec.control_id = control.id;
+    spec.rect = dialog.ToPixels(control.rect);
+    spec.visible = (control.style & WS_VISIBLE) != 0;
+    spec.text = control.text;
+    const WindowId window = runtime.CreateControl(m_hWnd, spec, control.style);
+    for (ControlInitRecord& record : init_records) {
+      if (record.control_id == control.id) {
+        runtime.SetInitData(window, record.message, std::move(record.data));
+      }
+    }
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,281 @@
+#include "platform/api/runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/api/app.h"
+#include "platform/api/wnd.h"
+
+namespace platform {
+namespace {
+
+Runtime* g_current_runtime = nullptr;
+
+// Keeps the run depth right when a handler leaves a run by an exception (tests' loud failures).
+class RunDepthScope {
+ public:
+  explicit RunDepthScope(int& depth) : depth_(depth) { ++depth_; }
+  ~RunDepthScope() { --depth_; }
+  RunDepthScope(const RunDepthScope&) = delete;
+  RunDepthScope& operator=(const RunDepthScope&) = delete;
+
+ private:
+  int& depth_;
+};
+
+}  // namespace
+
+Runtime::Runtime(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
+  if (g_current_runtime) {
+    std::fputs("platform: a second runtime was created while one exists\n", stderr);
+    std::abort();
+  }
+  g_current_runtime = this;
+  backend_->Attach(*this);
+}
+
+Runtime::~Runtime() {
+  tray_icons_.clear();
+  // Destroy what is left while the backend still exists, then forget the windows' objects.
+  while (!windows_.empty()) {
+    WindowId top = TopLevelOf(windows_.begin()->first);
+    backend_->DestroyWindow(top);
+    windows_.erase(top);
+  }
+  backend_.reset();
+  g_current_runtime = nullptr;
+}
+
+Runtime& Runtime::Current() {
+  if (!g_current_runtime) {
+    std::fputs("platform: no backend was chosen; create a platform::Runtime first\n", stderr);
+    std::abort();
+  }
+  return *g_current_runtime;
+}
+
+bool Runtime::Exists() { return g_current_runtime != nullptr; }
+
+void Runtime::Record(WindowId window, WindowId parent, int control_id, std::uint32_t style) {
+  if (window == kNoWindow) return;
+  WindowRecord& record = windows_[window];
+  record.parent = parent;
+  record.control_id = control_id;
+  record.style = style;
+}
+
+WindowId Runtime::CreateTopLevel(const TopLevelSpec& spec, std::uint32_t style) {
+  WindowId window = backend_->CreateTopLevel(spec);
+  Record(window, kNoWindow, 0, style);
+  return window;
+}
+
+WindowId Runtime::CreateLayer(WindowId top_level) {
+  WindowId window = backend_->CreateLayer(top_level);
+  Record(window, top_level, 0, WS_POPUP);
+  return window;
+}
+
+WindowId Runtime::CreateControl(WindowId parent, const ControlSpec& spec, std::uint32_t style) {
+  WindowId window = backend_->CreateControl(parent, spec);
+  Record(window, parent, spec.control_id, style);
+  return window;
+}
+
+void Runtime::DestroyWindow(WindowId window) {
+  if (IsWindow(window)) backend_->DestroyWindow(window);
+}
+
+WindowId Runtime::ParentOf(WindowId window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? kNoWindow : it->second.parent;
+}
+
+WindowId Runtime::TopLevelOf(WindowId window) const {
+  for (WindowId parent = ParentOf(window); parent != kNoWindow; parent = ParentOf(window)) {
+    window = parent;
+  }
+  return window;
+}
+
+int Runtime::ControlIdOf(WindowId window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? 0 : it->second.control_id;
+}
+
+WindowId Runtime::FindControl(WindowId parent, int control_id) const {
+  for (const auto& [window, record] : windows_) {
+    if (record.parent == parent && record.control_id == control_id) return window;
+  }
+  return kNoWindow;
+}
+
+std::vector<WindowId> Runtime::ChildrenOf(WindowId parent) const {
+  std::vector<WindowId> children;
+  for (const auto& [window, record] : windows_) {
+    if (record.parent == parent) children.push_back(window);
+  }
+  return children;
+}
+
+std::uint32_t Runtime::StyleOf(WindowId window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? 0 : it->second.style;
+}
+
+void Runtime::SetStyle(WindowId window, std::uint32_t style) {
+  auto it = windows_.find(window);
+  if (it != windows_.end()) it->second.style = style;
+}
+
+void Runtime::SetInitData(WindowId control, unsigned message, std::vector<std::uint8_t> data) {
+  auto it = windows_.find(control);
+  if (it == windows_.end()) return;
+  it->second.init_message = message;
+  it->second.init_data = std::move(data);
+}
+
+std::span<const std::uint8_t> Runtime::InitData(WindowId control, unsigned* message) const {
+  auto it = windows_.find(control);
+  if (it == windows_.end()) return {};
+  if (message) *message = it->second.init_message;
+  return it->second.init_data;
+}
+
+void Runtime::AttachObject(WindowId window, Wnd* object) {
+  auto it = windows_.find(window);
+  if (it != windows_.end()) it->second.object = object;
+}
+
+void Runtime::DetachObject(WindowId window) {
+  auto it = windows_.find(window);
+  if (it != windows_.end()) it->second.object = nullptr;
+}
+
+Wnd* Runtime::ObjectOf(WindowId window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : it->second.object;
+}
+
+void Runtime::Post(Message message) {
+  message.native_event = nullptr;
+  queue_.push_back(std::move(message));
+}
+
+void Runtime::Send(const Message& message) { Dispatch(message); }
+
+bool Runtime::PreTranslate(const Message& message) {
+  Wnd* object = ObjectOf(TopLevelOf(message.window));
+  return object && object->PreTranslateMessage(message);
+}
+
+Runtime::RunEnd Runtime::RunUntil(const std::function<bool()>& done) {
+  RunDepthScope depth(run_depth_);
+  for (;;) {
+    if (quit_requested_) return RunEnd::kQuit;
+    if (done()) return RunEnd::kDone;
+    if (!queue_.empty()) {
+      Message message = std::move(queue_.front());
+      queue_.pop_front();
+      Dispatch(message);
+      continue;
+    }
+    backend_->WaitAndDispatch();
+  }
+}
+
+void Runtime::PostQuit(int exit_code) {
+  if (quit_requested_) return;
+  quit_requested_ = true;
+  quit_code_ = exit_code;
+}
+
+void Runtime::Dispatch(const Message& message) {
+  if (!IsWindow(message.window)) return;  // the window is gone; nothing to handle it
+  Wnd* object = ObjectOf(message.window);
+  switch (message.kind) {
+    case MessageKind::kClose:
+      if (object) {
+        object->OnClose();
+      } else {
+        backend_->DestroyWindow(message.window);
+      }
+      return;
+    case MessageKind::kMove:
+      if (object) object->OnMove(message.point.x, message.point.y);
+      return;
+    case MessageKind::kSize:
+      if (object) object->OnSize(message.size.width, message.size.height);
+      return;
+    case MessageKind::kLButtonDown:
+      if (object) object->OnLButtonDown(message);
+      return;
+    case MessageKind::kRButtonDown:
+      if (object) object->OnRButtonDown(message);
+      return;
+    case MessageKind::kRButtonUp:
+      if (object) object->OnRButtonUp(message);
+      return;
+    case MessageKind::kTrayNotify:
+      if (object) object->OnTrayNotify(message.tray_id, message.mouse_message);
+      return;
+    case MessageKind::kKeyDown:
+    case MessageKind::kKeyUp:
+      return;  // keys go through PreTranslate and then the backend's own handling
+    case MessageKind::kCommand:
+    case MessageKind::kNavigateComplete:
+    case MessageKind::kExternalCall:
+    case MessageKind::kWebProcessGone:
+      DispatchControlNotification(message);
+      return;
+  }
+}
+
+// Control notifications go to the object of the window that holds the control, as long as
+// the control itself still exists.
+void Runtime::DispatchControlNotification(const Message& message) {
+  Wnd* owner = ObjectOf(ParentOf(message.window));
+  if (!owner) return;
+  Message notification = message;
+  notification.control_id = ControlIdOf(message.window);
+  if (notification.kind == MessageKind::kCommand) {
+    owner->OnCommand(notification.control_id);
+  } else {
+    owner->OnControlNotify(notification);
+  }
+}
+
+void Runtime::OnWindowDestroyed(WindowId window) {
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return;
+  Wnd* object = it->second.object;
+  windows_.erase(it);
+  std::erase_if(tray_icons_, [window](const auto& entry) { return entry.first.first == window; });
+  if (!object) return;
+  object->OnDestroy();
+  object->m_hWnd = kNoWindow;
+  // The main window's destruction ends the program: every run sees the quit request.
+  if (WinApp* app = AfxGetApp(); app && app->m_pMainWnd == object) {
+    app->m_pMainWnd = nullptr;
+    PostQuit(0);
+  }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void Runtime::SetTrayIcon(WindowId owner, unsigned id, std::unique_ptr<TrayIcon> icon) {
+  tray_icons_[{owner, id}] = std::move(icon);
+}
+
+bool Runtime::RemoveTrayIcon(WindowId owner, unsigned id) {
+  return tray_icons_.erase({owner, id}) != 0;
+}
+
+const TrayIcon* Runtime::FindTrayIcon(WindowId owner, unsigned id) const {
+  auto it = tray_icons_.find({owner, id});
+  return it == tray_icons_.end() ? nullptr : it->second.get();
+}
+
+}  // namespace platform

@@ -1,0 +1,149 @@
+#include "platform/api/wnd.h"
+
+#include "platform/api/runtime.h"
+
+namespace platform {
+namespace {
+
+Backend& TheBackend() { return Runtime::Current().backend(); }
+
+// A popup without caption or sizing border, shown maximized, covers the whole monitor on the
+// original platform; on X11 that is the full-screen state.
+bool CoversMonitorWhenMaximized(std::uint32_t style) {
+  return (style & WS_POPUP) && !(style & WS_CAPTION) && !(style & WS_THICKFRAME);
+}
+
+Presentation PresentationFor(ShowCommand command, std::uint32_t style) {
+  switch (command) {
+    case ShowCommand::kHide:
+      return Presentation::kHide;
+    case ShowCommand::kShow:
+      return Presentation::kShow;
+    case ShowCommand::kMinimize:
+      return Presentation::kMinimize;
+    case ShowCommand::kShowMaximized:
+      return CoversMonitorWhenMaximized(style) ? Presentation::kFullScreen
+                                               : Presentation::kMaximize;
+    case ShowCommand::kRestore:
+      return Presentation::kRestore;
+  }
+  return Presentation::kShow;
+}
+
+}  // namespace
+
+Wnd::~Wnd() {
+  if (m_hWnd != kNoWindow && Runtime::Exists()) DestroyWindow();
+}
+
+bool Wnd::Attach(WindowId window) {
+  if (m_hWnd != kNoWindow || !Runtime::Current().IsWindow(window)) return false;
+  m_hWnd = window;
+  Runtime::Current().AttachObject(window, this);
+  return true;
+}
+
+WindowId Wnd::Detach() {
+  WindowId window = m_hWnd;
+  if (window != kNoWindow) Runtime::Current().DetachObject(window);
+  m_hWnd = kNoWindow;
+  return window;
+}
+
+bool Wnd::PostCloseRequest() {
+  if (!Runtime::Current().IsWindow(m_hWnd)) return false;
+  Message close;
+  close.window = m_hWnd;
+  close.kind = MessageKind::kClose;
+  Runtime::Current().Post(close);
+  return true;
+}
+
+void Wnd::SendCloseRequest() {
+  Message close;
+  close.window = m_hWnd;
+  close.kind = MessageKind::kClose;
+  Runtime::Current().Send(close);
+}
+
+void Wnd::DestroyWindow() { Runtime::Current().DestroyWindow(m_hWnd); }
+
+void Wnd::OnClose() { DestroyWindow(); }
+
+bool Wnd::ShowWindow(ShowCommand command) {
+  Runtime& runtime = Runtime::Current();
+  if (!runtime.IsWindow(m_hWnd)) return false;
+  const bool was_visible = IsWindowVisible();
+  const std::uint32_t style = runtime.StyleOf(m_hWnd);
+  if (runtime.ParentOf(m_hWnd) == kNoWindow) {
+    TheBackend().SetDecorations(m_hWnd, (style & WS_CAPTION) == WS_CAPTION,
+                                (style & WS_THICKFRAME) != 0);
+  }
+  TheBackend().Present(m_hWnd, PresentationFor(command, style));
+  const bool visible = command != ShowCommand::kHide;
+  runtime.SetStyle(m_hWnd, visible ? style | WS_VISIBLE : style & ~WS_VISIBLE);
+  return was_visible;
+}
+
+void Wnd::MoveWindow(const Rect& rect, bool /*repaint*/) {
+  if (Runtime::Current().IsWindow(m_hWnd)) TheBackend().MoveWindow(m_hWnd, rect);
+}
+
+void Wnd::SetWindowPosition(Point position) {
+  Rect rect = GetWindowRect();
+  MoveWindow(Rect::FromXYWH(position.x, position.y, rect.Width(), rect.Height()));
+}
+
+void Wnd::SetWindowSize(Size size) {
+  Rect rect = GetWindowRect();
+  MoveWindow(Rect::FromXYWH(rect.left, rect.top, size.width, size.height));
+}
+
+Rect Wnd::GetWindowRect() const {
+  return Runtime::Current().IsWindow(m_hWnd) ? TheBackend().GetWindowRect(m_hWnd) : Rect{};
+}
+
+void Wnd::SetWindowText(std::string_view text) {
+  if (Runtime::Current().IsWindow(m_hWnd)) TheBackend().SetTitle(m_hWnd, std::string(text));
+}
+
+std::string Wnd::GetWindowText() const {
+  return Runtime::Current().IsWindow(m_hWnd) ? TheBackend().GetTitle(m_hWnd) : std::string();
+}
+
+void Wnd::SetIcon(const Image& icon, bool /*big*/) {
+  if (Runtime::Current().IsWindow(m_hWnd)) TheBackend().SetIcon(m_hWnd, icon);
+}
+
+void Wnd::BringWindowToTop() {
+  if (Runtime::Current().IsWindow(m_hWnd)) TheBackend().BringToTop(m_hWnd);
+}
+
+bool Wnd::IsWindowVisible() const {
+  return Runtime::Current().IsWindow(m_hWnd) && TheBackend().GetState(m_hWnd).visible;
+}
+
+bool Wnd::IsIconic() const {
+  return Runtime::Current().IsWindow(m_hWnd) && TheBackend().GetState(m_hWnd).minimized;
+}
+
+bool Wnd::IsZoomed() const {
+  return Runtime::Current().IsWindow(m_hWnd) && TheBackend().GetState(m_hWnd).maximized;
+}
+
+bool Wnd::IsFullScreen() const {
+  return Runtime::Current().IsWindow(m_hWnd) && TheBackend().GetState(m_hWnd).fullscreen;
+}
+
+WindowId Wnd::GetParentWindow() const { return Runtime::Current().ParentOf(m_hWnd); }
+
+std::uint32_t Wnd::GetStyle() const { return Runtime::Current().StyleOf(m_hWnd); }
+
+void Wnd::ModifyStyle(std::uint32_t remove, std::uint32_t add) {
+  Runtime& runtime = Runtime::Current();
+  runtime.SetStyle(m_hWnd, (runtime.StyleOf(m_hWnd) & ~remove) | add);
+}
+
+void Wnd::TranslateAndDispatch(const Message& key) { TheBackend().DispatchKeyToFocus(key); }
+
+}  // namespace platform

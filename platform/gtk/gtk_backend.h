@@ -1,0 +1,119 @@
+// The GTK 3 / WebKitGTK backend. Its implementation is split by subject: gtk_backend.cc (start-up,
+// loop, screen), gtk_windows.cc (top-levels, layers, frames, input shapes, keys, buttons),
+// gtk_web_views.cc (web views and the shared web context), gtk_question.cc (yes/no boxes) and
+// gtk_tray.cc (notification-area icons).
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/api/backend.h"
+#include "platform/api/runtime.h"
+
+namespace platform::gtk {
+
+// One native window of the backend.
+struct NativeWindow {
+  WindowId id = kNoWindow;
+  WindowId parent = kNoWindow;  // none for top-levels
+  bool is_layer = false;
+  ControlKind control_kind = ControlKind::kPushButton;  // for controls
+  bool is_control = false;
+  // Top-level: the GtkWindow. Layer: its GtkFixed. Control: the control's widget.
+  GtkWidget* widget = nullptr;
+
+  // Top-levels only.
+  GtkWidget* client = nullptr;     // GtkOverlay filling the window
+  GtkWidget* content = nullptr;    // main child: frame area (layered) or GtkFixed (plain)
+  bool layered = false;
+  cairo_surface_t* frame = nullptr;  // last pushed frame, premultiplied ARGB32
+  cairo_region_t* frame_opaque = nullptr;  // pixels of the frame with alpha > 0
+  Point last_position{INT32_MIN, INT32_MIN};
+  Size last_size{-1, -1};
+  bool fullscreen_wanted = false;
+  bool maximized_wanted = false;
+  const void* last_pretranslated_key = nullptr;  // guards against a key coming back up
+
+  // Image buttons only.
+  std::unique_ptr<Image> normal_picture;
+  std::unique_ptr<Image> hot_picture;
+  cairo_surface_t* normal_surface = nullptr;
+  cairo_surface_t* hot_surface = nullptr;
+};
+
+class GtkBackend : public Backend {
+ public:
+  GtkBackend();
+  ~GtkBackend() override;
+
+  void Attach(Runtime& runtime) override;
+  void WaitAndDispatch() override;
+  Rect GetWorkArea() override;
+
+  WindowId CreateTopLevel(const TopLevelSpec& spec) override;
+  WindowId CreateLayer(WindowId top_level) override;
+  WindowId CreateControl(WindowId parent, const ControlSpec& spec) override;
+  void DestroyWindow(WindowId window) override;
+
+  void Present(WindowId window, Presentation how) override;
+  WindowState GetState(WindowId window) override;
+  void SetDecorations(WindowId window, bool decorated, bool resizable) override;
+  void MoveWindow(WindowId window, const Rect& rect) override;
+  Rect GetWindowRect(WindowId window) override;
+  void SetTitle(WindowId window, const std::string& title) override;
+  std::string GetTitle(WindowId window) override;
+  void SetIcon(WindowId window, const Image& icon) override;
+  void BringToTop(WindowId window) override;
+
+  void PushFrame(WindowId window, Point origin, const Frame& frame) override;
+  void BeginMoveDrag(WindowId window, const Message& press) override;
+  void DispatchKeyToFocus(const Message& key) override;
+
+  void SetImageButtonLook(WindowId button, const ImageButtonLook& look) override;
+
+  void WebNavigate(WindowId view, const std::string& url) override;
+  void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) override;
+  std::string WebGetUri(WindowId view) override;
+  void WebSetSilent(WindowId view, bool silent) override;
+  void WebExposeExternal(WindowId view) override;
+
+  std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
+                                     const std::string& caption) override;
+  std::unique_ptr<TrayIcon> AddTrayIcon(WindowId owner, int icon_id, const Image& icon,
+                                        const std::string& tooltip) override;
+
+  // Shared by the parts of the backend.
+  Runtime& runtime() { return *runtime_; }
+  NativeWindow* Find(WindowId window);
+  NativeWindow* FindByWidget(GtkWidget* widget);
+  WindowId NewId() { return next_id_++; }
+  NativeWindow& Add(NativeWindow window);
+  // Recomputes which pixels of a layered top-level take input (and, without a compositor,
+  // which are drawn at all): the frame's non-transparent pixels and the visible controls.
+  void UpdateShape(NativeWindow& top);
+  // The widget a top-level's or layer's controls are placed in.
+  GtkWidget* ControlContainer(NativeWindow& parent);
+  GtkWindow* ToplevelWindow(WindowId window);
+
+  // Web views (gtk_web_views.cc).
+  GtkWidget* CreateWebView(NativeWindow& control);
+  void ReleaseWebView(NativeWindow& control);
+
+ private:
+  void DestroyTree(WindowId window);
+
+  Runtime* runtime_ = nullptr;
+  std::map<WindowId, NativeWindow> windows_;
+  WindowId next_id_ = 1;
+};
+
+// A pixbuf copy of an image with straight alpha (what GTK takes for icons).
+GdkPixbuf* PixbufFromImage(const Image& image);
+// A premultiplied ARGB32 surface copy of an image with straight alpha.
+cairo_surface_t* SurfaceFromImage(const Image& image);
+
+}  // namespace platform::gtk
