@@ -59,12 +59,18 @@ class Wnd {
   // ShowWindow, as on the original platform.
   void ModifyStyle(std::uint32_t remove, std::uint32_t add);
 
+  // Shows `frame` as the window's whole content with per-pixel alpha, placed at `origin`.
+  void UpdateLayeredWindow(Point origin, const Frame& frame);
+  // Starts the interactive move of the window for a button press, as a drag on a caption does.
+  void BeginInteractiveMove(const Message& press);
+
   // Hands a key message straight to the widget with the keyboard focus, bypassing dialog
   // keyboard handling (what translating and dispatching it at once does on the original).
   static void TranslateAndDispatch(const Message& key);
 
  protected:
   friend class Runtime;
+  friend class Dialog;
 
   // Handlers. Each default is what the platform does for a window without handler.
   virtual int OnCreate(const CreateParams& params) { return 0; }

@@ -144,6 +144,14 @@ void Wnd::ModifyStyle(std::uint32_t remove, std::uint32_t add) {
   runtime.SetStyle(m_hWnd, (runtime.StyleOf(m_hWnd) & ~remove) | add);
 }
 
+void Wnd::UpdateLayeredWindow(Point origin, const Frame& frame) {
+  if (Runtime::Current().IsWindow(m_hWnd)) TheBackend().PushFrame(m_hWnd, origin, frame);
+}
+
+void Wnd::BeginInteractiveMove(const Message& press) {
+  if (Runtime::Current().IsWindow(m_hWnd)) TheBackend().BeginMoveDrag(m_hWnd, press);
+}
+
 void Wnd::TranslateAndDispatch(const Message& key) { TheBackend().DispatchKeyToFocus(key); }
 
 }  // namespace platform

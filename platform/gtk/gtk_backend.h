@@ -23,6 +23,7 @@ struct NativeWindow {
   bool is_layer = false;
   ControlKind control_kind = ControlKind::kPushButton;  // for controls
   bool is_control = false;
+  Rect rect;  // controls: position and size in the parent's client coordinates
   // Top-level: the GtkWindow. Layer: its GtkFixed. Control: the control's widget.
   GtkWidget* widget = nullptr;
 
@@ -36,7 +37,12 @@ struct NativeWindow {
   Size last_size{-1, -1};
   bool fullscreen_wanted = false;
   bool maximized_wanted = false;
-  const void* last_pretranslated_key = nullptr;  // guards against a key coming back up
+  // The last key event given to the product's pre-translation. WebKit hands a key that the
+  // page did not use back to the window as a copy of the same event; that copy must not be
+  // pre-translated a second time (F11 would toggle twice).
+  guint32 last_key_time = 0;
+  guint16 last_key_code = 0;
+  GdkEventType last_key_type = GDK_NOTHING;
 
   // Image buttons only.
   std::unique_ptr<Image> normal_picture;

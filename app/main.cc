@@ -1,0 +1,21 @@
+// Process entry: chooses the GTK backend and runs the application.
+#include <cstdio>
+
+#include "app/translucent_app.h"
+#include "platform/api/backend.h"
+#include "platform/api/runtime.h"
+
+namespace {
+// The one application object, constructed during static initialisation.
+CTranslucentApp the_app;
+}  // namespace
+
+int main() {
+  std::unique_ptr<platform::Backend> backend = platform::CreateGtkBackend();
+  if (!backend) {
+    std::fputs("kelvarin: cannot open the X display (is DISPLAY set?)\n", stderr);
+    return 1;
+  }
+  platform::Runtime runtime(std::move(backend));
+  return the_app.Run();
+}

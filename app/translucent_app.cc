@@ -1,0 +1,60 @@
+#include "app/translucent_app.h"
+
+#include <cstdio>
+
+#include "app/resource_ids.h"
+#include "app/tz_translucent_dlg.h"
+#include "game/tz_game_dlg.h"
+#include "platform/api/runtime.h"
+
+namespace {
+
+// Lets go of the current main window: its close request waits in the queue and, the window
+// belonging to no object any more, destroys it without any handler of the old object. The new
+// window's run handles it once the new window is on screen.
+void ReleaseMainWindow(platform::Wnd* main_window) {
+  if (!main_window) return;
+  main_window->PostCloseRequest();
+  main_window->Detach();
+}
+
+}  // namespace
+
+CTranslucentApp* TheApp() { return static_cast<CTranslucentApp*>(platform::AfxGetApp()); }
+
+bool CTranslucentApp::InitInstance() {
+  RunLauncher();
+  return false;
+}
+
+int CTranslucentApp::ExitInstance() {
+  return exit_code_ != 0 ? exit_code_ : platform::WinApp::ExitInstance();
+}
+
+void CTranslucentApp::SwitchToGame(std::string url, std::string extra) {
+  ReleaseMainWindow(m_pMainWnd);
+  CTzGameDlg game(nullptr);
+  m_pMainWnd = &game;
+  game.SetLaunchParams(std::move(url), std::move(extra));
+  if (game.DoModal() == -1 && !platform::Runtime::Current().QuitRequested()) {
+    // The game window could not be made, and the launcher is already on its way out: bring
+    // up a fresh launcher so the player is never left without a window.
+    std::fputs("kelvarin: the game window could not be created\n", stderr);
+    RunLauncher();
+  }
+}
+
+void CTranslucentApp::ReturnToLauncher() {
+  ReleaseMainWindow(m_pMainWnd);
+  RunLauncher();
+}
+
+void CTranslucentApp::RunLauncher() {
+  CTzTranslucentDlg launcher(IDB_LAUNCHER_SKIN, kPngResourceType, nullptr);
+  m_pMainWnd = &launcher;
+  if (launcher.DoModal() == -1 && !platform::Runtime::Current().QuitRequested()) {
+    m_pMainWnd = nullptr;
+    exit_code_ = 1;
+    platform::Runtime::Current().PostQuit(1);
+  }
+}

@@ -1,0 +1,144 @@
+#include "game/tz_game_dlg.h"
+
+#include "app/launcher_settings.h"
+#include "app/product_texts.h"
+#include "app/resource_ids.h"
+#include "app/translucent_app.h"
+#include "platform/api/icon.h"
+#include "platform/api/message_box.h"
+#include "platform/api/window_metrics.h"
+
+platform::NotifyIconData g_nidTray;
+
+namespace {
+// Leaving full screen gives the window this much more than a full-screen client height.
+constexpr int kRestoredExtraHeight = 22;
+}  // namespace
+
+std::string ComposeGameTitle(const std::string& server_label) {
+  std::string title = kProductName;
+  if (!server_label.empty()) {
+    if (server_label.find_first_of("sS") == std::string::npos) title += "s";
+    title += server_label;
+    title += "服";
+  }
+  return title + kGameTitleKeyHint;
+}
+
+CTzGameDlg::CTzGameDlg(platform::Wnd* parent)
+    : platform::DHtmlDialog(IDD_GAME_DIALOG, IDR_HTML_GAME_START, parent) {}
+
+void CTzGameDlg::SetLaunchParams(std::string url, std::string extra) {
+  m_strGameUrl = std::move(url);
+  m_strExtra = std::move(extra);
+  m_strService = SettingOr(ReadLauncherSetting(kServiceKey), kBuiltinService);
+}
+
+bool CTzGameDlg::OnInitDialog() {
+  platform::DHtmlDialog::OnInitDialog();
+
+  m_hIcon = platform::LoadIcon(IDI_APPLICATION_ICON);
+  g_nidTray.hWnd = GetSafeHwnd();
+  g_nidTray.uID = IDI_APPLICATION_ICON;
+  g_nidTray.uFlags = platform::NIF_MESSAGE | platform::NIF_ICON | platform::NIF_TIP;
+  g_nidTray.uCallbackMessage = WM_TRAYNOTIFY;
+  g_nidTray.hIcon = m_hIcon;
+  platform::Shell_NotifyIcon(platform::NotifyIconAction::kAdd, g_nidTray);
+
+  if (m_hIcon) {
+    SetIcon(*m_hIcon, true);
+    SetIcon(*m_hIcon, false);
+  }
+  ModifyStyle(0, platform::WS_OVERLAPPEDWINDOW);
+  ShowWindow(platform::ShowCommand::kShowMaximized);
+  SetWindowText(ComposeGameTitle(m_strServerLabel));
+  Navigate(m_strGameUrl);
+  return true;
+}
+
+bool CTzGameDlg::PreTranslateMessage(const platform::Message& message) {
+  if (message.kind != platform::MessageKind::kKeyDown) {
+    return platform::Dialog::PreTranslateMessage(message);
+  }
+  switch (message.key) {
+    case platform::VK_RETURN:
+    case platform::VK_F10:
+      TranslateAndDispatch(message);
+      return true;
+    case platform::VK_F11:
+      ToggleFullScreen();
+      return platform::Dialog::PreTranslateMessage(message);
+    case platform::VK_F5:
+      RefreshGame();
+      return true;
+    case platform::VK_F12:
+      HideToTray();
+      return true;
+    case platform::VK_ESCAPE:
+      if (m_bFullScreen == 1) ToggleFullScreen();
+      TranslateAndDispatch(message);
+      return true;
+    default:
+      return platform::Dialog::PreTranslateMessage(message);
+  }
+}
+
+void CTzGameDlg::HideToTray() {
+  // Without any tray host the icon could never bring a hidden window back, so the window is
+  // minimized instead and the taskbar can restore it.
+  if (platform::IsNotifyIconShown(GetSafeHwnd(), IDI_APPLICATION_ICON)) {
+    ShowWindow(platform::ShowCommand::kHide);
+  } else {
+    ShowWindow(platform::ShowCommand::kMinimize);
+  }
+}
+
+void CTzGameDlg::ToggleFullScreen() {
+  const int was_full_screen = m_bFullScreen;
+  m_bFullScreen = 0;
+  if (was_full_screen != 0) {
+    const platform::Size full = platform::GetFullScreenClientSize();
+    MoveWindow(platform::Rect::FromXYWH(0, 0, full.width, full.height + kRestoredExtraHeight),
+               true);
+    ModifyStyle(platform::WS_POPUP, platform::WS_OVERLAPPEDWINDOW);
+    ShowWindow(platform::ShowCommand::kRestore);
+    ModifyStyle(platform::WS_POPUP, platform::WS_OVERLAPPEDWINDOW);
+    ShowWindow(platform::ShowCommand::kShowMaximized);
+  } else {
+    ShowWindow(platform::ShowCommand::kRestore);
+    m_bFullScreen = 1;
+    ModifyStyle(platform::WS_OVERLAPPEDWINDOW, platform::WS_POPUP);
+    ShowWindow(platform::ShowCommand::kShowMaximized);
+  }
+}
+
+void CTzGameDlg::RefreshGame() { Navigate(m_strGameUrl); }
+
+void CTzGameDlg::OnSize(int /*cx*/, int /*cy*/) {
+  if (m_hIcon) SetIcon(*m_hIcon, true);
+}
+
+void CTzGameDlg::OnDestroy() {
+  platform::DHtmlDialog::OnDestroy();
+  platform::Shell_NotifyIcon(platform::NotifyIconAction::kDelete, g_nidTray);
+}
+
+int CTzGameDlg::OnTrayNotify(int icon_id, unsigned mouse_message) {
+  if (icon_id != IDI_APPLICATION_ICON) return 1;
+  if (mouse_message == platform::WM_LBUTTONUP) {
+    ShowWindow(platform::ShowCommand::kShowMaximized);
+    BringWindowToTop();
+  }
+  return 0;
+}
+
+void CTzGameDlg::OnClose() {
+  if (platform::MessageBox(GetSafeHwnd(), kExitPromptText, kExitPromptCaption,
+                           platform::MB_YESNO) != platform::IDYES) {
+    return;
+  }
+  platform::Shell_NotifyIcon(platform::NotifyIconAction::kDelete, g_nidTray);
+  TheApp()->ReturnToLauncher();
+}
+
+void CTzGameDlg::OnWebProcessGone(int /*control_id*/) { RefreshGame(); }

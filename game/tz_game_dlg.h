@@ -1,0 +1,53 @@
+// The game window: a maximized window whose whole client area is a web view showing the game,
+// with a tray icon, a fixed title with the key hints, function keys and full-screen mode.
+#pragma once
+
+#include <string>
+
+#include "platform/api/dhtml_dialog.h"
+#include "platform/api/tray.h"
+
+// The tray notification message of the game window.
+inline constexpr unsigned WM_TRAYNOTIFY = platform::WM_USER + 1;
+
+// The process-wide tray icon record, shared by every game window the process opens in turn.
+extern platform::NotifyIconData g_nidTray;
+
+// The game window's title: "Kelvarin", the server label when there is one, then the key hints.
+std::string ComposeGameTitle(const std::string& server_label);
+
+class CTzGameDlg : public platform::DHtmlDialog {
+ public:
+  explicit CTzGameDlg(platform::Wnd* parent);
+
+  // Called once, before DoModal: the game URL to show and the extra launch argument.
+  void SetLaunchParams(std::string url, std::string extra);
+  // Switches between windowed (maximized, with frame) and full-screen mode.
+  void ToggleFullScreen();
+  // Loads the game URL given at launch again, whatever the page shows now.
+  void RefreshGame();
+
+ protected:
+  bool OnInitDialog() override;
+  // F5, F11, F12, Escape, Enter and F10 anywhere in the window, the page included.
+  bool PreTranslateMessage(const platform::Message& message) override;
+  // Right-button clicks on the window's own surface do nothing.
+  void OnRButtonDown(const platform::Message&) override {}
+  void OnRButtonUp(const platform::Message&) override {}
+  void OnSize(int cx, int cy) override;
+  void OnDestroy() override;
+  int OnTrayNotify(int icon_id, unsigned mouse_message) override;
+  // Asks before closing; Yes hands the main-window role back to a fresh launcher.
+  void OnClose() override;
+  void OnWebProcessGone(int control_id) override;
+
+  std::string m_strGameUrl;
+  int m_bFullScreen = 0;  // 0 or 1
+  std::string m_strServerLabel;
+  std::string m_strExtra;
+  std::string m_strService;  // the service_key setting read at launch; nothing shows it
+  const platform::Image* m_hIcon = nullptr;
+
+ private:
+  void HideToTray();
+};

@@ -1,0 +1,140 @@
+#include "platform/gtk/gtk_backend.h"
+
+#include <cstdlib>
+
+namespace platform {
+
+std::unique_ptr<Backend> CreateGtkBackend() {
+  // Sizes are physical pixels everywhere, so the window scale is 1 whatever the desktop says.
+  g_setenv("GDK_SCALE", "1", TRUE);
+  g_setenv("GDK_DPI_SCALE", "1", TRUE);
+  gdk_set_allowed_backends("x11");
+  g_set_prgname("kelvarin");
+  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  return std::make_unique<gtk::GtkBackend>();
+}
+
+namespace gtk {
+namespace {
+
+constexpr char kImageButtonCss[] =
+    ".kelvarin-image-button { background: none; border: none; box-shadow: none; padding: 0;"
+    " margin: 0; min-width: 0; min-height: 0; outline: none; }";
+
+}  // namespace
+
+GtkBackend::GtkBackend() {
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, kImageButtonCss, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
+GtkBackend::~GtkBackend() {
+  while (!windows_.empty()) DestroyWindow(windows_.begin()->first);
+}
+
+void GtkBackend::Attach(Runtime& runtime) { runtime_ = &runtime; }
+
+void GtkBackend::WaitAndDispatch() { g_main_context_iteration(nullptr, TRUE); }
+
+Rect GtkBackend::GetWorkArea() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return Rect{};
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return Rect::FromXYWH(area.x, area.y, area.width, area.height);
+}
+
+NativeWindow* GtkBackend::Find(WindowId window) {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+NativeWindow* GtkBackend::FindByWidget(GtkWidget* widget) {
+  for (auto& [id, window] : windows_) {
+    if (window.widget == widget) return &window;
+  }
+  return nullptr;
+}
+
+NativeWindow& GtkBackend::Add(NativeWindow window) {
+  const WindowId id = window.id;
+  return windows_.emplace(id, std::move(window)).first->second;
+}
+
+GtkWindow* GtkBackend::ToplevelWindow(WindowId window) {
+  NativeWindow* native = Find(window);
+  while (native && native->parent != kNoWindow) native = Find(native->parent);
+  return native ? GTK_WINDOW(native->widget) : nullptr;
+}
+
+void GtkBackend::DestroyWindow(WindowId window) { DestroyTree(window); }
+
+void GtkBackend::DestroyTree(WindowId window) {
+  NativeWindow* native = Find(window);
+  if (!native) return;
+  std::vector<WindowId> children;
+  for (const auto& [id, child] : windows_) {
+    if (child.parent == window) children.push_back(id);
+  }
+  for (WindowId child : children) DestroyTree(child);
+
+  native = Find(window);
+  if (!native) return;
+  runtime_->OnWindowDestroyed(window);
+  native = Find(window);  // the product's destroy handling may not remove it, but be safe
+  if (!native) return;
+  if (native->is_control && native->control_kind == ControlKind::kWebView) ReleaseWebView(*native);
+  GtkWidget* widget = native->widget;
+  if (native->frame) cairo_surface_destroy(native->frame);
+  if (native->frame_opaque) cairo_region_destroy(native->frame_opaque);
+  if (native->normal_surface) cairo_surface_destroy(native->normal_surface);
+  if (native->hot_surface) cairo_surface_destroy(native->hot_surface);
+  const WindowId parent = native->parent;
+  windows_.erase(window);
+  if (widget) gtk_widget_destroy(widget);
+  if (parent != kNoWindow) {
+    NativeWindow* top = Find(parent);
+    while (top && top->parent != kNoWindow) top = Find(top->parent);
+    if (top) UpdateShape(*top);
+  }
+}
+
+GdkPixbuf* PixbufFromImage(const Image& image) {
+  if (image.GetWidth() <= 0 || image.GetHeight() <= 0) return nullptr;
+  GBytes* bytes = g_bytes_new(image.Rgba().data(), image.Rgba().size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
+                                                image.GetWidth(), image.GetHeight(),
+                                                image.GetWidth() * 4);
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+cairo_surface_t* SurfaceFromImage(const Image& image) {
+  const int width = image.GetWidth();
+  const int height = image.GetHeight();
+  if (width <= 0 || height <= 0) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const std::uint8_t* rgba = image.Rgba().data();
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < width; ++x, rgba += 4) {
+      const unsigned a = rgba[3];
+      const auto premultiply = [a](unsigned c) { return (c * a + 127) / 255; };
+      row[x] = a << 24 | premultiply(rgba[0]) << 16 | premultiply(rgba[1]) << 8 |
+               premultiply(rgba[2]);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+}  // namespace gtk
+}  // namespace platform

@@ -1,0 +1,591 @@
+// Top-levels, layers and controls of the GTK backend: frames with per-pixel alpha, input shapes,
+// keys, mouse presses, moves and the window manager's states.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/gtk/gtk_backend.h"
+
+namespace platform::gtk {
+namespace {
+
+// Signal handlers find their window again by id, so a handler that outlives its window finds
+// nothing instead of a dangling pointer.
+struct WindowRef {
+  GtkBackend* backend;
+  WindowId id;
+};
+
+WindowRef* NewRef(GtkBackend* backend, WindowId id) { return new WindowRef{backend, id}; }
+
+void FreeRef(gpointer data, GClosure*) { delete static_cast<WindowRef*>(data); }
+
+template <typename Handler>
+void Connect(GtkWidget* widget, const char* signal, Handler handler, GtkBackend* backend,
+             WindowId id) {
+  g_signal_connect_data(widget, signal, G_CALLBACK(handler), NewRef(backend, id), FreeRef,
+                        GConnectFlags(0));
+}
+
+NativeWindow* Resolve(gpointer data) {
+  auto* ref = static_cast<WindowRef*>(data);
+  return ref->backend->Find(ref->id);
+}
+
+Runtime& RuntimeOf(gpointer data) { return static_cast<WindowRef*>(data)->backend->runtime(); }
+
+unsigned VirtualKeyOf(guint keyval) {
+  switch (keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      return VK_RETURN;
+    case GDK_KEY_Escape:
+      return VK_ESCAPE;
+    default:
+      break;
+  }
+  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24) return 0x70 + (keyval - GDK_KEY_F1);
+  const guint upper = gdk_keyval_to_upper(keyval);
+  if ((upper >= 'A' && upper <= 'Z') || (upper >= '0' && upper <= '9')) return upper;
+  return 0x100 + (keyval & 0xFFFF);  // outside the product's keys; still a distinct code
+}
+
+gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
+  if (NativeWindow* window = Resolve(data)) {
+    Message close;
+    close.window = window->id;
+    close.kind = MessageKind::kClose;
+    RuntimeOf(data).Post(close);
+  }
+  return TRUE;  // the close request decides; GTK must not destroy the window itself
+}
+
+gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+  NativeWindow* window = Resolve(data);
+  if (!window) return FALSE;
+  if (event->time == window->last_key_time && event->hardware_keycode == window->last_key_code &&
+      event->type == window->last_key_type) {
+    return FALSE;  // the same press handed back by the page: normal handling only
+  }
+  window->last_key_time = event->time;
+  window->last_key_code = event->hardware_keycode;
+  window->last_key_type = event->type;
+  Message key;
+  key.window = window->id;
+  key.kind = MessageKind::kKeyDown;
+  key.key = VirtualKeyOf(event->keyval);
+  key.native_event = event;
+  return RuntimeOf(data).PreTranslate(key) ? TRUE : FALSE;
+}
+
+gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) {
+  NativeWindow* window = Resolve(data);
+  if (!window || event->type != GDK_BUTTON_PRESS) return FALSE;
+  int origin_x = 0;
+  int origin_y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(widget), &origin_x, &origin_y);
+  Message press;
+  press.window = window->id;
+  press.point = Point{static_cast<int>(event->x_root) - origin_x,
+                      static_cast<int>(event->y_root) - origin_y};
+  press.native_event = event;
+  if (event->button == GDK_BUTTON_PRIMARY) {
+    press.kind = MessageKind::kLButtonDown;
+  } else if (event->button == GDK_BUTTON_SECONDARY) {
+    press.kind = MessageKind::kRButtonDown;
+  } else {
+    return FALSE;
+  }
+  RuntimeOf(data).Send(press);
+  return TRUE;
+}
+
+gboolean OnButtonRelease(GtkWidget* widget, GdkEventButton* event, gpointer data) {
+  NativeWindow* window = Resolve(data);
+  if (!window || event->button != GDK_BUTTON_SECONDARY) return FALSE;
+  Message release;
+  release.window = window->id;
+  release.kind = MessageKind::kRButtonUp;
+  release.native_event = event;
+  RuntimeOf(data).Send(release);
+  return TRUE;
+}
+
+// Reports moves and resizes that the window manager or the user made.
+gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
+  NativeWindow* window = Resolve(data);
+  if (!window) return FALSE;
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+  Runtime& runtime = RuntimeOf(data);
+  const WindowId id = window->id;
+  if (window->last_position != Point{x, y}) {
+    window->last_position = Point{x, y};
+    Message move;
+    move.window = id;
+    move.kind = MessageKind::kMove;
+    move.point = Point{x, y};
+    runtime.Send(move);
+  }
+  window = Resolve(data);
+  if (window && window->last_size != Size{event->width, event->height}) {
+    window->last_size = Size{event->width, event->height};
+    Message size;
+    size.window = id;
+    size.kind = MessageKind::kSize;
+    size.size = window->last_size;
+    runtime.Send(size);
+  }
+  return FALSE;
+}
+
+gboolean OnFrameDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  NativeWindow* window = Resolve(data);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  if (window && window->frame) {
+    cairo_set_source_surface(cr, window->frame, 0, 0);
+  } else {
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+  }
+  cairo_paint(cr);
+  return TRUE;
+}
+
+void OnCompositedChanged(GdkScreen*, gpointer data) {
+  if (NativeWindow* window = Resolve(data)) {
+    static_cast<WindowRef*>(data)->backend->UpdateShape(*window);
+  }
+}
+
+void OnRealizeLayered(GtkWidget*, gpointer data) {
+  if (NativeWindow* window = Resolve(data)) {
+    static_cast<WindowRef*>(data)->backend->UpdateShape(*window);
+  }
+}
+
+void OnButtonClicked(GtkButton*, gpointer data) {
+  if (NativeWindow* button = Resolve(data)) {
+    Message command;
+    command.window = button->id;
+    command.kind = MessageKind::kCommand;
+    command.control_id = 0;  // filled from the window table by the runtime
+    RuntimeOf(data).Post(command);
+  }
+}
+
+gboolean OnImageButtonDraw(GtkWidget* area, cairo_t* cr, gpointer data) {
+  NativeWindow* button = Resolve(data);
+  if (!button) return FALSE;
+  const bool hot = gtk_widget_get_state_flags(button->widget) & GTK_STATE_FLAG_PRELIGHT;
+  cairo_surface_t* picture = hot && button->hot_surface ? button->hot_surface
+                                                        : button->normal_surface;
+  if (picture) {
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_paint(cr);
+  }
+  return TRUE;
+}
+
+// The hand cursor lives on the button's input window, which exists once it is realized.
+void ApplyButtonCursor(GtkWidget* widget) {
+  GdkWindow* event_window = gtk_button_get_event_window(GTK_BUTTON(widget));
+  if (!event_window) return;
+  const bool hand = g_object_get_data(G_OBJECT(widget), "kelvarin-hand-cursor") != nullptr;
+  GdkCursor* cursor =
+      hand ? gdk_cursor_new_from_name(gtk_widget_get_display(widget), "pointer") : nullptr;
+  gdk_window_set_cursor(event_window, cursor);
+  if (cursor) g_object_unref(cursor);
+}
+
+void OnImageButtonRealize(GtkWidget* widget, gpointer) { ApplyButtonCursor(widget); }
+
+cairo_region_t* OpaqueRegionOf(const Frame& frame) {
+  std::vector<cairo_rectangle_int_t> runs;
+  for (int y = 0; y < frame.height; ++y) {
+    const std::uint32_t* row = frame.pixels.data() + static_cast<std::size_t>(y) * frame.width;
+    int x = 0;
+    while (x < frame.width) {
+      while (x < frame.width && (row[x] >> 24) == 0) ++x;
+      const int start = x;
+      while (x < frame.width && (row[x] >> 24) != 0) ++x;
+      if (x > start) runs.push_back({start, y, x - start, 1});
+    }
+  }
+  return cairo_region_create_rectangles(runs.data(), static_cast<int>(runs.size()));
+}
+
+}  // namespace
+
+WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& spec) {
+  NativeWindow native;
+  native.id = NewId();
+  native.layered = spec.layered;
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  native.widget = window;
+  gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
+  gtk_window_set_decorated(GTK_WINDOW(window), spec.decorated);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), !spec.taskbar_button);
+  gtk_window_set_skip_pager_hint(GTK_WINDOW(window), !spec.taskbar_button);
+  gtk_widget_add_events(window, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                    GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
+
+  native.client = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(window), native.client);
+  if (spec.layered) {
+    // Per-pixel alpha: an RGBA visual and no background of GTK's own; the frame area paints
+    // the pushed frame with the SOURCE operator.
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
+      gtk_widget_set_visual(window, visual);
+    }
+    gtk_widget_set_app_paintable(window, TRUE);
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    native.content = gtk_drawing_area_new();
+    gtk_widget_set_size_request(native.content, spec.rect.Width(), spec.rect.Height());
+    Connect(native.content, "draw", OnFrameDraw, this, native.id);
+    Connect(window, "realize", OnRealizeLayered, this, native.id);
+    g_signal_connect_data(gtk_widget_get_screen(window), "composited-changed",
+                          G_CALLBACK(OnCompositedChanged), NewRef(this, native.id), FreeRef,
+                          GConnectFlags(0));
+  } else {
+    native.content = gtk_fixed_new();
+    gtk_window_set_default_size(GTK_WINDOW(window), spec.rect.Width(), spec.rect.Height());
+  }
+  gtk_container_add(GTK_CONTAINER(native.client), native.content);
+  gtk_widget_show(native.client);
+  gtk_widget_show(native.content);
+  gtk_window_move(GTK_WINDOW(window), spec.rect.left, spec.rect.top);
+
+  Connect(window, "delete-event", OnDeleteEvent, this, native.id);
+  Connect(window, "key-press-event", OnKeyPress, this, native.id);
+  Connect(window, "button-press-event", OnButtonPress, this, native.id);
+  Connect(window, "button-release-event", OnButtonRelease, this, native.id);
+  Connect(window, "configure-event", OnConfigure, this, native.id);
+  return Add(std::move(native)).id;
+}
+
+WindowId GtkBackend::CreateLayer(WindowId top_level) {
+  NativeWindow* top = Find(top_level);
+  if (!top || !top->client) return kNoWindow;
+  NativeWindow native;
+  native.id = NewId();
+  native.parent = top_level;
+  native.is_layer = true;
+  native.widget = gtk_fixed_new();
+  gtk_widget_set_halign(native.widget, GTK_ALIGN_FILL);
+  gtk_widget_set_valign(native.widget, GTK_ALIGN_FILL);
+  gtk_overlay_add_overlay(GTK_OVERLAY(top->client), native.widget);
+  // The layer's own background lets input through to the frame beneath; its controls still
+  // take their own input.
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(top->client), native.widget, TRUE);
+  return Add(std::move(native)).id;
+}
+
+GtkWidget* GtkBackend::ControlContainer(NativeWindow& parent) {
+  if (parent.is_layer) return parent.widget;
+  if (parent.content && GTK_IS_FIXED(parent.content)) return parent.content;
+  return nullptr;
+}
+
+WindowId GtkBackend::CreateControl(WindowId parent_id, const ControlSpec& spec) {
+  NativeWindow* parent = Find(parent_id);
+  if (!parent) return kNoWindow;
+  NativeWindow native;
+  native.id = NewId();
+  native.parent = parent_id;
+  native.is_control = true;
+  native.control_kind = spec.kind;
+  native.rect = spec.rect;
+  NativeWindow& control = Add(std::move(native));
+
+  GtkWidget* widget = nullptr;
+  switch (spec.kind) {
+    case ControlKind::kPushButton:
+      widget = gtk_button_new_with_label(spec.text.c_str());
+      Connect(widget, "clicked", OnButtonClicked, this, control.id);
+      break;
+    case ControlKind::kImageButton: {
+      widget = gtk_button_new();
+      gtk_style_context_add_class(gtk_widget_get_style_context(widget), "kelvarin-image-button");
+      gtk_button_set_relief(GTK_BUTTON(widget), GTK_RELIEF_NONE);
+      gtk_widget_set_can_focus(widget, FALSE);
+      GtkWidget* picture = gtk_drawing_area_new();
+      gtk_container_add(GTK_CONTAINER(widget), picture);
+      gtk_widget_show(picture);
+      Connect(picture, "draw", OnImageButtonDraw, this, control.id);
+      g_signal_connect(widget, "realize", G_CALLBACK(OnImageButtonRealize), nullptr);
+      Connect(widget, "clicked", OnButtonClicked, this, control.id);
+      break;
+    }
+    case ControlKind::kWebView:
+      widget = CreateWebView(control);
+      break;
+  }
+  control.widget = widget;
+  gtk_widget_set_size_request(widget, spec.rect.Width(), spec.rect.Height());
+
+  if (spec.fill_parent && !parent->is_layer && parent->client) {
+    gtk_widget_set_halign(widget, GTK_ALIGN_FILL);
+    gtk_widget_set_valign(widget, GTK_ALIGN_FILL);
+    gtk_widget_set_size_request(widget, -1, -1);
+    gtk_overlay_add_overlay(GTK_OVERLAY(parent->client), widget);
+  } else if (GtkWidget* container = ControlContainer(*parent)) {
+    gtk_fixed_put(GTK_FIXED(container), widget, spec.rect.left, spec.rect.top);
+  }
+  if (spec.visible) gtk_widget_show(widget);
+  return control.id;
+}
+
+void GtkBackend::Present(WindowId window, Presentation how) {
+  NativeWindow* native = Find(window);
+  if (!native) return;
+  GtkWidget* widget = native->widget;
+  if (native->parent != kNoWindow) {
+    if (how == Presentation::kHide) {
+      gtk_widget_hide(widget);
+    } else {
+      gtk_widget_show(widget);
+    }
+    NativeWindow* top = Find(native->parent);
+    while (top && top->parent != kNoWindow) top = Find(top->parent);
+    if (top) UpdateShape(*top);
+    return;
+  }
+  GtkWindow* gtk_window = GTK_WINDOW(widget);
+  switch (how) {
+    case Presentation::kHide:
+      gtk_widget_hide(widget);
+      return;
+    case Presentation::kShow:
+      gtk_widget_show(widget);
+      return;
+    case Presentation::kMinimize:
+      gtk_window_iconify(gtk_window);
+      gtk_widget_show(widget);
+      return;
+    case Presentation::kMaximize:
+      native->fullscreen_wanted = false;
+      native->maximized_wanted = true;
+      gtk_window_unfullscreen(gtk_window);
+      gtk_window_maximize(gtk_window);
+      gtk_window_deiconify(gtk_window);
+      gtk_window_present(gtk_window);
+      return;
+    case Presentation::kFullScreen:
+      native->fullscreen_wanted = true;
+      native->maximized_wanted = true;
+      gtk_window_fullscreen(gtk_window);
+      gtk_window_deiconify(gtk_window);
+      gtk_window_present(gtk_window);
+      return;
+    case Presentation::kRestore:
+      native->fullscreen_wanted = false;
+      native->maximized_wanted = false;
+      gtk_window_unfullscreen(gtk_window);
+      gtk_window_unmaximize(gtk_window);
+      gtk_window_deiconify(gtk_window);
+      gtk_widget_show(widget);
+      return;
+  }
+}
+
+WindowState GtkBackend::GetState(WindowId window) {
+  NativeWindow* native = Find(window);
+  WindowState state;
+  if (!native) return state;
+  state.exists = true;
+  state.visible = gtk_widget_get_visible(native->widget);
+  if (native->parent != kNoWindow) return state;
+  state.decorated = gtk_window_get_decorated(GTK_WINDOW(native->widget));
+  state.fullscreen = native->fullscreen_wanted;
+  state.maximized = native->maximized_wanted;
+  if (GdkWindow* gdk_window = gtk_widget_get_window(native->widget)) {
+    const GdkWindowState flags = gdk_window_get_state(gdk_window);
+    state.minimized = flags & GDK_WINDOW_STATE_ICONIFIED;
+  }
+  return state;
+}
+
+void GtkBackend::SetDecorations(WindowId window, bool decorated, bool resizable) {
+  NativeWindow* native = Find(window);
+  if (!native || native->parent != kNoWindow) return;
+  gtk_window_set_decorated(GTK_WINDOW(native->widget), decorated);
+  // Windows without per-pixel content stay resizable for the window manager, so maximized and
+  // full-screen states are never refused.
+  if (native->layered) gtk_window_set_resizable(GTK_WINDOW(native->widget), resizable);
+}
+
+void GtkBackend::MoveWindow(WindowId window, const Rect& rect) {
+  NativeWindow* native = Find(window);
+  if (!native || native->is_layer) return;  // layers cover their top-level by construction
+  if (native->is_control) {
+    native->rect = rect;
+    if (GtkWidget* parent = gtk_widget_get_parent(native->widget); parent && GTK_IS_FIXED(parent)) {
+      gtk_fixed_move(GTK_FIXED(parent), native->widget, rect.left, rect.top);
+      gtk_widget_set_size_request(native->widget, rect.Width(), rect.Height());
+    }
+    NativeWindow* top = Find(native->parent);
+    while (top && top->parent != kNoWindow) top = Find(top->parent);
+    if (top) UpdateShape(*top);
+    return;
+  }
+  GtkWindow* gtk_window = GTK_WINDOW(native->widget);
+  gtk_window_move(gtk_window, rect.left, rect.top);
+  if (native->layered) gtk_widget_set_size_request(native->content, rect.Width(), rect.Height());
+  gtk_window_resize(gtk_window, std::max(1, rect.Width()), std::max(1, rect.Height()));
+
+  // Report the change at once, as the original platform does for a program's own move; the
+  // configure event that follows then finds nothing new.
+  const WindowId id = native->id;
+  if (native->last_position != rect.TopLeft()) {
+    native->last_position = rect.TopLeft();
+    Message move;
+    move.window = id;
+    move.kind = MessageKind::kMove;
+    move.point = rect.TopLeft();
+    runtime_->Send(move);
+  }
+  native = Find(id);
+  if (native && native->last_size != Size{rect.Width(), rect.Height()}) {
+    native->last_size = Size{rect.Width(), rect.Height()};
+    Message size;
+    size.window = id;
+    size.kind = MessageKind::kSize;
+    size.size = native->last_size;
+    runtime_->Send(size);
+  }
+}
+
+Rect GtkBackend::GetWindowRect(WindowId window) {
+  NativeWindow* native = Find(window);
+  if (!native) return Rect{};
+  if (native->is_control) return native->rect;
+  while (native->parent != kNoWindow) native = Find(native->parent);
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  gtk_window_get_position(GTK_WINDOW(native->widget), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(native->widget), &width, &height);
+  if (native->layered && native->frame) {
+    width = cairo_image_surface_get_width(native->frame);
+    height = cairo_image_surface_get_height(native->frame);
+  }
+  return Rect::FromXYWH(x, y, width, height);
+}
+
+void GtkBackend::SetTitle(WindowId window, const std::string& title) {
+  NativeWindow* native = Find(window);
+  if (native && native->parent == kNoWindow) {
+    gtk_window_set_title(GTK_WINDOW(native->widget), title.c_str());
+  }
+}
+
+std::string GtkBackend::GetTitle(WindowId window) {
+  NativeWindow* native = Find(window);
+  if (!native || native->parent != kNoWindow) return std::string();
+  const gchar* title = gtk_window_get_title(GTK_WINDOW(native->widget));
+  return title ? title : "";
+}
+
+void GtkBackend::SetIcon(WindowId window, const Image& icon) {
+  NativeWindow* native = Find(window);
+  if (!native || native->parent != kNoWindow) return;
+  if (GdkPixbuf* pixbuf = PixbufFromImage(icon)) {
+    gtk_window_set_icon(GTK_WINDOW(native->widget), pixbuf);
+    g_object_unref(pixbuf);
+  }
+}
+
+void GtkBackend::BringToTop(WindowId window) {
+  if (GtkWindow* gtk_window = ToplevelWindow(window)) gtk_window_present(gtk_window);
+}
+
+void GtkBackend::PushFrame(WindowId window, Point origin, const Frame& frame) {
+  NativeWindow* native = Find(window);
+  if (!native || !native->layered || frame.width <= 0 || frame.height <= 0) return;
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < frame.height; ++y) {
+    std::copy_n(frame.pixels.data() + static_cast<std::size_t>(y) * frame.width, frame.width,
+                reinterpret_cast<std::uint32_t*>(data + y * stride));
+  }
+  cairo_surface_mark_dirty(surface);
+  if (native->frame) cairo_surface_destroy(native->frame);
+  native->frame = surface;
+  if (native->frame_opaque) cairo_region_destroy(native->frame_opaque);
+  native->frame_opaque = OpaqueRegionOf(frame);
+
+  gtk_widget_set_size_request(native->content, frame.width, frame.height);
+  gtk_window_move(GTK_WINDOW(native->widget), origin.x, origin.y);
+  gtk_window_resize(GTK_WINDOW(native->widget), frame.width, frame.height);
+  UpdateShape(*native);
+  gtk_widget_queue_draw(native->content);
+}
+
+void GtkBackend::UpdateShape(NativeWindow& top) {
+  if (!top.layered) return;
+  cairo_region_t* shape =
+      top.frame_opaque ? cairo_region_copy(top.frame_opaque) : cairo_region_create();
+  for (const auto& [id, layer] : windows_) {
+    if (layer.parent != top.id || !layer.is_layer || !gtk_widget_get_visible(layer.widget)) {
+      continue;
+    }
+    for (const auto& [control_id, control] : windows_) {
+      if (control.parent != layer.id || !control.widget ||
+          !gtk_widget_get_visible(control.widget)) {
+        continue;
+      }
+      const cairo_rectangle_int_t area{control.rect.left, control.rect.top, control.rect.Width(),
+                                       control.rect.Height()};
+      cairo_region_union_rectangle(shape, &area);
+    }
+  }
+  // With a compositor the alpha channel does the drawing and only input needs shaping; without
+  // one the window is cut to its shape so transparent pixels show what lies beneath.
+  if (gdk_screen_is_composited(gtk_widget_get_screen(top.widget))) {
+    gtk_widget_shape_combine_region(top.widget, nullptr);
+    gtk_widget_input_shape_combine_region(top.widget, shape);
+  } else {
+    gtk_widget_input_shape_combine_region(top.widget, nullptr);
+    gtk_widget_shape_combine_region(top.widget, shape);
+  }
+  cairo_region_destroy(shape);
+}
+
+void GtkBackend::BeginMoveDrag(WindowId window, const Message& press) {
+  GtkWindow* gtk_window = ToplevelWindow(window);
+  const auto* event = static_cast<const GdkEventButton*>(press.native_event);
+  if (!gtk_window || !event) return;
+  gtk_window_begin_move_drag(gtk_window, static_cast<gint>(event->button),
+                             static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
+                             event->time);
+}
+
+void GtkBackend::DispatchKeyToFocus(const Message& key) {
+  GtkWindow* gtk_window = ToplevelWindow(key.window);
+  auto* event = static_cast<GdkEventKey*>(const_cast<void*>(key.native_event));
+  if (gtk_window && event) gtk_window_propagate_key_event(gtk_window, event);
+}
+
+void GtkBackend::SetImageButtonLook(WindowId button, const ImageButtonLook& look) {
+  NativeWindow* native = Find(button);
+  if (!native || native->control_kind != ControlKind::kImageButton) return;
+  if (native->normal_surface) cairo_surface_destroy(native->normal_surface);
+  if (native->hot_surface) cairo_surface_destroy(native->hot_surface);
+  native->normal_surface = look.normal ? SurfaceFromImage(*look.normal) : nullptr;
+  native->hot_surface = look.hot ? SurfaceFromImage(*look.hot) : nullptr;
+  GtkWidget* widget = native->widget;
+  g_object_set_data(G_OBJECT(widget), "kelvarin-hand-cursor",
+                    look.hand_cursor ? GINT_TO_POINTER(1) : nullptr);
+  gtk_widget_set_tooltip_text(widget, look.tooltip.empty() ? nullptr : look.tooltip.c_str());
+  gtk_button_set_relief(GTK_BUTTON(widget), look.border ? GTK_RELIEF_NORMAL : GTK_RELIEF_NONE);
+  if (gtk_widget_get_realized(widget)) ApplyButtonCursor(widget);
+  gtk_widget_queue_draw(widget);
+}
+
+}  // namespace platform::gtk

@@ -1,0 +1,19 @@
+// How overlay widgets ask their translucent dialog for a new frame.
+#pragma once
+
+#include "platform/api/image.h"
+
+class IRenderListener {
+ public:
+  virtual ~IRenderListener() = default;
+  // Asks for a new frame to be composed and pushed at once. The argument is not used.
+  virtual void OnRenderRequest(int argument) = 0;
+};
+
+// Something drawn over the skin in every frame, in the order of the dialog's widget list.
+class IOverlayWidget {
+ public:
+  virtual ~IOverlayWidget() = default;
+  virtual bool IsVisible() const = 0;
+  virtual void Draw(platform::Frame& frame) = 0;
+};

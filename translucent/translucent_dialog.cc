@@ -1,0 +1,92 @@
+#include "translucent/translucent_dialog.h"
+
+#include <cstdio>
+
+#include "platform/api/window_metrics.h"
+#include "translucent/frame_painter.h"
+#include "translucent/skin_image.h"
+
+platform::Point CenteredSkinOrigin(platform::Size skin, std::uint32_t style,
+                                   const platform::Rect& work_area) {
+  const platform::Rect adjusted =
+      platform::AdjustWindowRect(platform::Rect{0, 0, skin.width, skin.height}, style);
+  const std::int32_t x = work_area.left + (work_area.Width() - adjusted.Width()) / 2;
+  const std::int32_t y = work_area.top + (work_area.Height() - adjusted.Height()) / 2;
+  return platform::Point{x, y};
+}
+
+CTranslucentDialog::CTranslucentDialog(int template_id, std::uint16_t skin_id,
+                                       platform::ResourceType skin_type, platform::Wnd* parent)
+    : platform::Dialog(template_id, parent), m_pSkinImage(LoadSkinImage(skin_id, skin_type)) {
+  SetLayeredContent(true);
+}
+
+CTranslucentDialog::~CTranslucentDialog() {
+  m_pOverlay.reset();
+  m_pSkinImage.reset();
+  m_widgets.clear();
+}
+
+platform::Size CTranslucentDialog::SkinSize() const {
+  if (!m_pSkinImage) return platform::Size{};
+  return platform::Size{m_pSkinImage->GetWidth(), m_pSkinImage->GetHeight()};
+}
+
+int CTranslucentDialog::OnCreate(const platform::CreateParams& params) {
+  const platform::Size skin = SkinSize();
+  // A skin without pixels would leave an invisible window that nobody can close or use.
+  if (skin.width <= 0 || skin.height <= 0) {
+    std::fputs("kelvarin: the launcher skin image could not be decoded\n", stderr);
+    return -1;
+  }
+  platform::Point origin{params.x, params.y};
+  if (m_bCenterOnCreate) origin = CenteredSkinOrigin(skin, GetStyle(), platform::GetWorkArea());
+  if (platform::Dialog::OnCreate(params) == -1) return -1;
+
+  m_pOverlay.reset(CreateOverlayDialog());
+  if (m_pOverlay) m_pOverlay->CreateModeless();
+  ModifyStyle(platform::WS_CAPTION, platform::WS_POPUP);
+  MoveWindow(platform::Rect::FromXYWH(origin.x, origin.y, skin.width, skin.height), true);
+  return 0;
+}
+
+bool CTranslucentDialog::OnInitDialog() {
+  platform::Dialog::OnInitDialog();
+  InitChildWidgets();
+  RenderFrame();
+  return true;
+}
+
+void CTranslucentDialog::RenderFrame() {
+  const platform::Size skin = SkinSize();
+  if (skin.width <= 0 || skin.height <= 0 || GetSafeHwnd() == platform::kNoWindow) return;
+  platform::Frame frame = MakeClearFrame(skin.width, skin.height);
+  DrawImage(frame, *m_pSkinImage, platform::Point{0, 0});
+  for (IOverlayWidget* widget : m_widgets) {
+    if (widget->IsVisible()) widget->Draw(frame);
+  }
+  UpdateLayeredWindow(GetWindowRect().TopLeft(), frame);
+}
+
+void CTranslucentDialog::OnRenderRequest(int /*argument*/) { RenderFrame(); }
+
+void CTranslucentDialog::OnLButtonDown(const platform::Message& press) {
+  if (m_bDragEnabled) BeginInteractiveMove(press);
+}
+
+void CTranslucentDialog::OnMove(int x, int y) {
+  if (m_pOverlay) m_pOverlay->SetWindowPosition(platform::Point{x, y});
+}
+
+void CTranslucentDialog::OnSize(int cx, int cy) {
+  if (m_pOverlay) m_pOverlay->SetWindowSize(platform::Size{cx, cy});
+}
+
+bool CTranslucentDialog::PreTranslateMessage(const platform::Message& message) {
+  if (message.kind == platform::MessageKind::kKeyDown &&
+      (message.key == platform::VK_RETURN || message.key == platform::VK_ESCAPE)) {
+    TranslateAndDispatch(message);
+    return true;
+  }
+  return platform::Dialog::PreTranslateMessage(message);
+}

@@ -1,0 +1,56 @@
+// A dialog whose whole look is a skin image with per-pixel alpha, with an overlay dialog kept
+// exactly over it that carries the controls.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/api/dialog.h"
+#include "platform/api/geometry.h"
+#include "platform/api/image.h"
+#include "platform/api/resources.h"
+#include "translucent/render_listener.h"
+#include "translucent/standard_dialog.h"
+
+// Where creation places a window of `skin` size whose style is `style`: centred in
+// `work_area` by the window size that style would give, the division truncating toward zero.
+platform::Point CenteredSkinOrigin(platform::Size skin, std::uint32_t style,
+                                   const platform::Rect& work_area);
+
+class CTranslucentDialog : public platform::Dialog, public IRenderListener {
+ public:
+  CTranslucentDialog(int template_id, std::uint16_t skin_id, platform::ResourceType skin_type,
+                     platform::Wnd* parent);
+  ~CTranslucentDialog() override;
+
+  // Composes the skin and the visible widgets into a frame and pushes it to the window.
+  void RenderFrame();
+  void OnRenderRequest(int argument) override;
+
+ protected:
+  // The derived class's overlay, constructed with this dialog as parent but not created; or
+  // null for none. This dialog creates, shows, places and finally deletes it.
+  virtual CStandardDialog* CreateOverlayDialog() = 0;
+  // Registers overlay widgets; called once, just before the first frame.
+  virtual void InitChildWidgets() = 0;
+
+  int OnCreate(const platform::CreateParams& params) override;
+  bool OnInitDialog() override;
+  void OnLButtonDown(const platform::Message& press) override;
+  void OnMove(int x, int y) override;
+  void OnSize(int cx, int cy) override;
+  // Enter and Escape go straight to their target and never end the dialog.
+  bool PreTranslateMessage(const platform::Message& message) override;
+
+  // Frames are always pushed with per-pixel alpha and constant alpha 255; that is all the
+  // blend parameters of the original said, so no blend record is kept.
+  std::unique_ptr<platform::Image> m_pSkinImage;
+  bool m_bDragEnabled = true;
+  bool m_bCenterOnCreate = true;
+  std::unique_ptr<CStandardDialog> m_pOverlay;
+  std::vector<IOverlayWidget*> m_widgets;  // not owned
+
+ private:
+  platform::Size SkinSize() const;
+};
