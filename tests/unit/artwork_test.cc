@@ -1,0 +1,271 @@
+// The embedded pictures: sizes, encoding and the alpha layout that the window code relies on
+// (click-through regions of the skin, the panel under the browser, button outlines that do not
+// change on hover).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/api/image.h"
+#include "platform/api/resources.h"
+
+namespace {
+
+using platform::Image;
+
+struct Pixel {
+  int r, g, b, a;
+  bool operator==(const Pixel&) const = default;
+};
+
+std::unique_ptr<Image> Load(platform::ResourceType type, int id) {
+  const auto bytes = platform::FindResource(type, id);
+  if (!bytes) return nullptr;
+  return Image::FromPng(*bytes);
+}
+
+Pixel At(const Image& image, int x, int y) {
+  const auto p = image.Rgba().subspan((std::size_t(y) * image.GetWidth() + x) * 4, 4);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+int AlphaAt(const Image& image, int x, int y) {
+  return At(image, x, y).a;
+}
+
+struct Box {
+  int x0, y0, x1, y1;
+};
+
+// Smallest box holding every fully opaque pixel; x0 > x1 when there is none.
+Box OpaqueBounds(const Image& image) {
+  Box box{image.GetWidth(), image.GetHeight(), -1, -1};
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      if (AlphaAt(image, x, y) == 255) {
+        box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+      }
+  return box;
+}
+
+void ExpectWithin(const Box& inner, const Box& outer) {
+  EXPECT_LE(inner.x0, inner.x1) << "no opaque pixel";
+  EXPECT_GE(inner.x0, outer.x0);
+  EXPECT_GE(inner.y0, outer.y0);
+  EXPECT_LE(inner.x1, outer.x1);
+  EXPECT_LE(inner.y1, outer.y1);
+}
+
+struct Encoded {
+  const char* name;
+  platform::ResourceType type;
+  int id;
+  int width, height;
+};
+
+constexpr Encoded kPictures[] = {
+    {"skin", "PNG", 158, 1257, 877},      {"close_normal", "PNG", 138, 52, 80},
+    {"close_hot", "PNG", 137, 52, 80},    {"minimize_normal", "PNG", 159, 57, 61},
+    {"minimize_hot", "PNG", 160, 57, 61}, {"icon", platform::RT_GROUP_ICON, 155, 48, 48},
+};
+
+class PictureTest : public testing::TestWithParam<Encoded> {};
+
+TEST_P(PictureTest, IsAnUninterlacedEightBitRgbaPngOfItsSize) {
+  const Encoded& e = GetParam();
+  const auto bytes = platform::FindResource(e.type, e.id);
+  ASSERT_TRUE(bytes.has_value());
+  // IHDR is the first chunk: width and height big-endian at 16 and 20, then bit depth, colour
+  // type, compression, filter and interlace method.
+  ASSERT_GT(bytes->size(), 29u);
+  EXPECT_EQ((*bytes)[24], 8) << "bit depth";
+  EXPECT_EQ((*bytes)[25], 6) << "colour type";
+  EXPECT_EQ((*bytes)[28], 0) << "interlace method";
+
+  const auto image = Image::FromPng(*bytes);
+  ASSERT_EQ(image->GetLastStatus(), platform::ImageStatus::kOk);
+  EXPECT_EQ(image->GetWidth(), e.width);
+  EXPECT_EQ(image->GetHeight(), e.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Embedded, PictureTest, testing::ValuesIn(kPictures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The skin is large; decode it once for all its tests.
+const Image* Skin() {
+  static const std::unique_ptr<Image> image = Load("PNG", 158);
+  return image.get();
+}
+
+class SkinTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(Skin(), nullptr);
+    ASSERT_EQ(Skin()->GetWidth(), 1257);
+    ASSERT_EQ(Skin()->GetHeight(), 877);
+  }
+  static const Image& skin() { return *Skin(); }
+};
+
+TEST_F(SkinTest, TopIsClearExceptUnderTheSummit) {
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < skin().GetWidth(); ++x) {
+      const bool may_show = y >= 22 && x >= 595 && x <= 1182;
+      if (!may_show) {
+        ASSERT_EQ(AlphaAt(skin(), x, y), 0) << x << "," << y;
+      }
+    }
+}
+
+TEST_F(SkinTest, ClearOpaqueAndPartialSharesAreWithinTwoPoints) {
+  long clear = 0, opaque = 0;
+  for (int y = 0; y < skin().GetHeight(); ++y)
+    for (int x = 0; x < skin().GetWidth(); ++x) {
+      const int a = AlphaAt(skin(), x, y);
+      clear += a == 0;
+      opaque += a == 255;
+    }
+  const double n = double(skin().GetWidth()) * skin().GetHeight();
+  EXPECT_NEAR(100 * clear / n, 26.6, 2.0);
+  EXPECT_NEAR(100 * opaque / n, 40.5, 2.0);
+  EXPECT_NEAR(100 * (n - clear - opaque) / n, 32.9, 2.0);
+}
+
+TEST_F(SkinTest, OpaquePixelsStayInTheSolidBox) {
+  ExpectWithin(OpaqueBounds(skin()), {74, 48, 1128, 858});
+}
+
+TEST_F(SkinTest, PanelHasItsFrameAndFill) {
+  const Pixel frame{44, 61, 93, 255}, fill{18, 22, 45, 255};
+  const struct {
+    int x, y;
+    Pixel expected;
+  } kCases[] = {
+      {362, 329, frame},  {363, 500, frame}, {700, 330, frame}, {1021, 600, frame},
+      {1022, 756, frame}, {500, 755, frame}, {692, 542, fill},  {380, 400, fill},
+      {1004, 738, fill},  {700, 347, fill},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(At(skin(), c.x, c.y), c.expected) << c.x << "," << c.y;
+  // Just inside the frame the fill is darker than in the middle, on every side.
+  for (const auto& [x, y] : {std::pair{364, 542}, {1020, 542}, {692, 331}, {692, 754}}) {
+    const Pixel p = At(skin(), x, y);
+    EXPECT_EQ(p.a, 255);
+    EXPECT_LT(p.r + p.g + p.b, fill.r + fill.g + fill.b) << x << "," << y;
+  }
+}
+
+TEST_F(SkinTest, OutlineMeetsTheImageEdgesWhereTheWindowExpects) {
+  const int right = skin().GetWidth() - 1, bottom = skin().GetHeight() - 1;
+  int left_rows = 0, right_rows = 0;
+  for (int y = 0; y <= bottom; ++y) {
+    if (AlphaAt(skin(), 0, y) > 0) {
+      EXPECT_GE(y, 497) << "left edge";
+      ++left_rows;
+    }
+    if (AlphaAt(skin(), right, y) > 0) {
+      EXPECT_TRUE(y >= 385 && y <= 481) << "right edge at " << y;
+      ++right_rows;
+    }
+  }
+  EXPECT_GT(left_rows, 0);
+  EXPECT_GT(right_rows, 0);
+  EXPECT_LT(right_rows, 97 / 2) << "wisps, not a solid edge";
+  for (int x = 0; x <= right; ++x)
+    EXPECT_EQ(AlphaAt(skin(), x, bottom) > 0, x <= 975) << "bottom row at " << x;
+}
+
+TEST_F(SkinTest, SilhouetteWidensDownwards) {
+  int previous_left = skin().GetWidth();
+  for (int y = 30; y < skin().GetHeight(); y += 100) {
+    int left = 0;
+    while (left < skin().GetWidth() && AlphaAt(skin(), left, y) == 0) ++left;
+    EXPECT_LE(left, previous_left) << "row " << y;
+    previous_left = left;
+  }
+}
+
+struct ButtonPair {
+  const char* name;
+  int normal, hot;
+  Box opaque;
+  int clear_from_row;  // this row and those below it are fully transparent
+};
+
+constexpr ButtonPair kButtons[] = {
+    {"close", 138, 137, {3, 5, 45, 77}, 80},
+    {"minimize", 159, 160, {6, 6, 51, 48}, 55},
+};
+
+class ButtonTest : public testing::TestWithParam<ButtonPair> {
+ protected:
+  void SetUp() override {
+    normal_ = Load("PNG", GetParam().normal);
+    hot_ = Load("PNG", GetParam().hot);
+    ASSERT_TRUE(normal_ && hot_);
+    ASSERT_EQ(normal_->GetWidth(), hot_->GetWidth());
+    ASSERT_EQ(normal_->GetHeight(), hot_->GetHeight());
+  }
+  std::unique_ptr<Image> normal_, hot_;
+};
+
+TEST_P(ButtonTest, HotImageSharesTheAlphaAndIsLighter) {
+  long normal_light = 0, hot_light = 0;
+  for (int y = 0; y < normal_->GetHeight(); ++y)
+    for (int x = 0; x < normal_->GetWidth(); ++x) {
+      const Pixel n = At(*normal_, x, y), h = At(*hot_, x, y);
+      ASSERT_EQ(n.a, h.a) << x << "," << y;
+      normal_light += (n.r + n.g + n.b) * n.a;
+      hot_light += (h.r + h.g + h.b) * h.a;
+    }
+  EXPECT_GT(hot_light, normal_light);
+}
+
+TEST_P(ButtonTest, LanternIsOpaqueInsideItsBoxWithAGlowAndClearCorners) {
+  const Image& image = *normal_;
+  ExpectWithin(OpaqueBounds(image), GetParam().opaque);
+  int partial = 0;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      const int a = AlphaAt(image, x, y);
+      partial += a > 0 && a < 255;
+      if (y >= GetParam().clear_from_row) {
+        EXPECT_EQ(a, 0) << x << "," << y;
+      }
+    }
+  EXPECT_GT(partial, 100) << "glow";
+  const int w = image.GetWidth() - 1, h = image.GetHeight() - 1;
+  for (const auto& [x, y] : {std::pair{0, 0}, {w, 0}, {0, h}, {w, h}})
+    EXPECT_EQ(AlphaAt(image, x, y), 0) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Embedded, ButtonTest, testing::ValuesIn(kButtons),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The close lantern leans with its cord to the lower left, so its lower right corner has the
+// most room.
+TEST(CloseButtonTest, LowerRightCornerIsTheLargestClearCorner) {
+  const auto image = Load("PNG", 138);
+  ASSERT_TRUE(image);
+  auto clear_in = [&](int x0, int y0) {
+    int n = 0;
+    for (int y = y0; y < y0 + 20; ++y)
+      for (int x = x0; x < x0 + 13; ++x) n += AlphaAt(*image, x, y) == 0;
+    return n;
+  };
+  const int lower_right = clear_in(39, 60);
+  for (const int other : {clear_in(0, 0), clear_in(39, 0), clear_in(0, 60)})
+    EXPECT_GT(lower_right, other);
+}
+
+TEST(IconTest, RoundedCornersAreNotOpaqueAndTheMiddleIs) {
+  const auto icon = Load(platform::RT_GROUP_ICON, 155);
+  ASSERT_TRUE(icon);
+  ASSERT_EQ(icon->GetWidth(), 48);
+  for (const auto& [x, y] : {std::pair{0, 0}, {47, 0}, {0, 47}, {47, 47}})
+    EXPECT_LT(AlphaAt(*icon, x, y), 255) << x << "," << y;
+  EXPECT_EQ(AlphaAt(*icon, 24, 24), 255);
+  EXPECT_EQ(AlphaAt(*icon, 24, 2), 255);
+}
+
+}  // namespace
