@@ -101,11 +101,6 @@ Rgb Canvas::ColourAt(int x, int y) const {
   return {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
 }
 
-void Canvas::Set(int x, int y, Rgb c, float a) {
-  float* p = &px_[(std::size_t(y) * width_ + x) * 4];
-  p[0] = c.r * a, p[1] = c.g * a, p[2] = c.b * a, p[3] = a;
-}
-
 std::vector<std::uint8_t> Canvas::ToRgba8() const {
   std::vector<std::uint8_t> out(std::size_t(width_) * height_ * 4);
   auto q = [](float v) { return std::uint8_t(std::lround(Clamp01(v) * 255)); };

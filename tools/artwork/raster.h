@@ -126,8 +126,6 @@ class Canvas {
   // Straight colour of a pixel (black where fully transparent).
   Rgb ColourAt(int x, int y) const;
   float AlphaAt(int x, int y) const { return px_[(std::size_t(y) * width_ + x) * 4 + 3]; }
-  // Replaces colour and alpha of a pixel.
-  void Set(int x, int y, Rgb c, float a);
 
   // Calls `fn(x, y, colour&, alpha&)` for every pixel of the box, clipped to the canvas, and
   // composites what it returns. `fn` leaves alpha 0 to skip a pixel.

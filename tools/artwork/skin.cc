@@ -610,10 +610,12 @@ void PaintWisps(Canvas& c, Field& wisps) {
   };
   std::uint32_t seed = 340;
   for (const Wisp& w : kWisps) {
-    std::array<Vec2, 5> pts;
-    for (int k = 0; k < 5; ++k) {
-      const float t = k / 4.0f;
-      pts[k] = {Lerp(w.x0, w.x1, t), Lerp(w.y0, w.y1, t) + w.wave * std::sin(t * 2 * kPi)};
+    // Each wisp streams out in uneven waves, thinning as it goes.
+    std::array<Vec2, 7> pts;
+    for (int k = 0; k < 7; ++k) {
+      const float t = k / 6.0f;
+      const float wave = w.wave * (std::sin(t * 2 * kPi) + 0.35f * std::sin(t * 5 * kPi + 1));
+      pts[k] = {Lerp(w.x0, w.x1, t), Lerp(w.y0, w.y1, t) + wave * (1 - 0.5f * t)};
     }
     Stroke(wisps, pts,
            Brush{.width = w.width,
