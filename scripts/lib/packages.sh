@@ -1,0 +1,53 @@
+# shellcheck shell=bash disable=SC2034  # the lists are read by the scripts that source this
+# Debian packages the project needs, and a function that installs the missing ones.
+# Sourced by scripts/run and scripts/test; this is the only list.
+
+# Compiler, build system and the libraries the program and its unit tests and benchmarks use.
+KELVARIN_BUILD_PACKAGES=(
+  cmake g++ pkg-config
+  libgtk-3-dev libwebkit2gtk-4.1-dev libspng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang-format
+)
+
+# What the program needs at run time beyond its libraries: a session bus for the tray icon and
+# fonts for its Chinese window titles and prompts.
+KELVARIN_RUN_PACKAGES=(
+  dbus dbus-x11 at-spi2-core fonts-noto-cjk
+)
+
+# The end-to-end harness: a private X server, window manager, compositor and session bus, the
+# tools that drive and inspect the desktop, and Python with GTK for its helper windows and tray
+# host.
+KELVARIN_E2E_PACKAGES=(
+  xvfb xauth openbox xcompmgr dbus dbus-x11
+  xdotool wmctrl x11-utils x11-xserver-utils imagemagick
+  python3 python3-gi python3-gi-cairo gir1.2-gtk-3.0 libglib2.0-bin
+  at-spi2-core fonts-noto-cjk
+)
+
+# Installs those of the given packages that are not installed yet, refreshing the package
+# lists once beforehand; uses sudo when not root. Does nothing when all are present.
+kelvarin_install_packages() {
+  local missing=() package
+  for package in "$@"; do
+    if [[ $(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null) != ii* ]] &&
+      [[ " ${missing[*]} " != *" $package "* ]]; then
+      missing+=("$package")
+    fi
+  done
+  ((${#missing[@]})) || return 0
+
+  local sudo=()
+  if ((EUID != 0)); then
+    if ! command -v sudo >/dev/null; then
+      echo "missing Debian packages: ${missing[*]}" >&2
+      echo "install them as root (sudo is not available)" >&2
+      return 1
+    fi
+    sudo=(sudo)
+  fi
+  echo "installing Debian packages: ${missing[*]}"
+  "${sudo[@]}" apt-get update &&
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}

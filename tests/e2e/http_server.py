@@ -1,0 +1,91 @@
+#!/usr/bin/python3
+"""A static HTTP server on 127.0.0.1 for end-to-end tests.
+
+Serves one folder on a free port, which it writes to --port-file once it listens, and
+appends every request to --log as one JSON object a line:
+    {"method": "GET", "path": "/index.html?x=1", "cookie": "a=b" or null, "host": "..."}
+Responses are never cached (Cache-Control: no-store), so every load reaches the log.
+
+One path is special: /set-cookie?NAME=VALUE[&max_age=SECONDS][&path=PATH][&redirect=URL]
+answers with a Set-Cookie header (and an empty page, or a redirect).
+"""
+
+import argparse
+import functools
+import http.server
+import json
+import os
+import sys
+import threading
+import urllib.parse
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    log_path = None
+    log_lock = threading.Lock()
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+    def record(self):
+        entry = {"method": self.command, "path": self.path,
+                 "cookie": self.headers.get("Cookie"), "host": self.headers.get("Host")}
+        with self.log_lock, open(self.log_path, "a", encoding="utf-8") as log:
+            log.write(json.dumps(entry) + "\n")
+
+    def do_GET(self):
+        self.record()
+        url = urllib.parse.urlsplit(self.path)
+        if url.path == "/set-cookie":
+            self.set_cookie(urllib.parse.parse_qsl(url.query))
+        else:
+            super().do_GET()
+
+    def do_HEAD(self):
+        self.record()
+        super().do_HEAD()
+
+    def set_cookie(self, pairs):
+        options = {key: value for key, value in pairs if key in ("max_age", "path", "redirect")}
+        cookies = [(key, value) for key, value in pairs if key not in options]
+        self.send_response(302 if "redirect" in options else 200)
+        for name, value in cookies:
+            attributes = [f"{name}={value}", f"Path={options.get('path', '/')}"]
+            if "max_age" in options:
+                attributes.append(f"Max-Age={int(options['max_age'])}")
+            self.send_header("Set-Cookie", "; ".join(attributes))
+        if "redirect" in options:
+            self.send_header("Location", options["redirect"])
+        body = b"<!doctype html><title>cookie set</title>"
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, format, *args):  # the JSON log is the record; keep stderr quiet
+        pass
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", required=True, help="folder to serve")
+    parser.add_argument("--log", required=True, help="file that receives one line a request")
+    parser.add_argument("--port-file", required=True, help="file that receives the port")
+    args = parser.parse_args(argv)
+
+    Handler.log_path = args.log
+    open(args.log, "a", encoding="utf-8").close()
+    handler = functools.partial(Handler, directory=args.root)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server.daemon_threads = True
+    partial = args.port_file + ".part"
+    with open(partial, "w", encoding="utf-8") as port_file:
+        port_file.write(str(server.server_address[1]))
+    os.replace(partial, args.port_file)
+    server.serve_forever()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
