@@ -1,0 +1,509 @@
+// Notification-area icons: a StatusNotifierItem on the session bus, shown by whichever
+// notification host runs a StatusNotifierWatcher, with an XEmbed GtkStatusIcon in its place
+// while no watcher exists (older panels, or no session bus at all).
+//
+// Each icon has a private bus connection of its own. Hosts look an item up by its well-known
+// name at the fixed path /StatusNotifierItem, so two icons alive at once (a replaced icon is
+// made before the old one goes) cannot share one connection. Unlike the shared session
+// connection, a private one does not end the process when the bus goes away, and closing it
+// drops the item's name at once, which tells the watcher that the item is gone.
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gtk/gtk_backend.h"
+
+namespace platform::gtk {
+namespace {
+
+constexpr char kWatcherName[] = "org.kde.StatusNotifierWatcher";
+constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
+constexpr char kItemInterface[] = "org.kde.StatusNotifierItem";
+constexpr char kItemPath[] = "/StatusNotifierItem";
+constexpr char kDefaultTitle[] = "Kelvarin";
+// Smaller copies offered besides the icon's own size, for panels that draw small icons.
+constexpr int kSmallerSizes[] = {16, 22, 24, 32};
+
+constexpr char kItemIntrospection[] = R"xml(
+<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <method name="Activate">
+      <arg name="x" type="i" direction="in"/>
+      <arg name="y" type="i" direction="in"/>
+    </method>
+    <method name="SecondaryActivate">
+      <arg name="x" type="i" direction="in"/>
+      <arg name="y" type="i" direction="in"/>
+    </method>
+    <method name="ContextMenu">
+      <arg name="x" type="i" direction="in"/>
+      <arg name="y" type="i" direction="in"/>
+    </method>
+    <method name="Scroll">
+      <arg name="delta" type="i" direction="in"/>
+      <arg name="orientation" type="s" direction="in"/>
+    </method>
+    <signal name="NewIcon"/>
+    <signal name="NewTitle"/>
+    <signal name="NewStatus">
+      <arg name="status" type="s"/>
+    </signal>
+    <signal name="NewToolTip"/>
+  </interface>
+</node>
+)xml";
+
+struct ObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using ObjectRef = std::unique_ptr<T, ObjectUnref>;
+
+struct VariantUnref {
+  void operator()(GVariant* value) const { g_variant_unref(value); }
+};
+using VariantRef = std::unique_ptr<GVariant, VariantUnref>;
+
+struct ErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+
+// A private connection, closed when its owner lets it go; the bus then releases its names.
+struct ConnectionClose {
+  void operator()(GDBusConnection* connection) const {
+    g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
+    g_object_unref(connection);
+  }
+};
+using ConnectionRef = std::unique_ptr<GDBusConnection, ConnectionClose>;
+
+// A cancellable that is cancelled when it goes, so that no pending call reaches its owner.
+struct CancelAndUnref {
+  void operator()(GCancellable* cancellable) const {
+    g_cancellable_cancel(cancellable);
+    g_object_unref(cancellable);
+  }
+};
+using CancellableRef = std::unique_ptr<GCancellable, CancelAndUnref>;
+
+// An id handed out by g_bus_own_name* or g_bus_watch_name*, given back by `Release` (after
+// which GLib invokes none of its callbacks).
+template <void (*Release)(guint)>
+class BusId {
+ public:
+  BusId() = default;
+  explicit BusId(guint id) : id_(id) {}
+  ~BusId() {
+    if (id_ != 0) Release(id_);
+  }
+  BusId(const BusId&) = delete;
+  BusId& operator=(const BusId&) = delete;
+  BusId& operator=(BusId&& other) noexcept {
+    if (this != &other) {
+      if (id_ != 0) Release(id_);
+      id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+  }
+
+ private:
+  guint id_ = 0;
+};
+using NameOwnership = BusId<g_bus_unown_name>;
+using NameWatch = BusId<g_bus_unwatch_name>;
+
+// An object exported on a connection; unexported when it goes. GDBus answers calls that were
+// already queued for it with an error instead of handing them to the vtable.
+class ObjectRegistration {
+ public:
+  ObjectRegistration() = default;
+  ObjectRegistration(GDBusConnection* connection, guint id)
+      : connection_(G_DBUS_CONNECTION(g_object_ref(connection))), id_(id) {}
+  ~ObjectRegistration() {
+    if (connection_) g_dbus_connection_unregister_object(connection_.get(), id_);
+  }
+  ObjectRegistration(const ObjectRegistration&) = delete;
+  ObjectRegistration& operator=(const ObjectRegistration&) = delete;
+  ObjectRegistration& operator=(ObjectRegistration&& other) noexcept {
+    if (this != &other) {
+      if (connection_) g_dbus_connection_unregister_object(connection_.get(), id_);
+      connection_ = std::move(other.connection_);
+      id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+  }
+
+ private:
+  ObjectRef<GDBusConnection> connection_;
+  guint id_ = 0;
+};
+
+bool WasCancelled(const GError* error) {
+  return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+}
+
+GDBusInterfaceInfo* ItemInterfaceInfo() {
+  // Parsed once and kept for the life of the process, like GDBus's own generated code does.
+  static GDBusInterfaceInfo* const info = [] {
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kItemIntrospection, nullptr);
+    GDBusInterfaceInfo* interface = g_dbus_node_info_lookup_interface(node, kItemInterface);
+    g_dbus_interface_info_ref(interface);
+    g_dbus_node_info_unref(node);
+    return interface;
+  }();
+  return info;
+}
+
+// One picture of IconPixmap: width, height and ARGB32 pixels in network byte order (bytes A,
+// R, G, B), straight alpha.
+GVariant* PixmapEntry(GdkPixbuf* pixbuf) {
+  const int width = gdk_pixbuf_get_width(pixbuf);
+  const int height = gdk_pixbuf_get_height(pixbuf);
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
+  std::vector<guint8> argb;
+  argb.reserve(static_cast<size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    const guint8* p = pixels + static_cast<size_t>(y) * stride;
+    for (int x = 0; x < width; ++x, p += channels) {
+      argb.insert(argb.end(), {alpha ? p[3] : guint8{255}, p[0], p[1], p[2]});
+    }
+  }
+  GVariant* bytes =
+      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), sizeof(guint8));
+  return g_variant_new("(ii@ay)", width, height, bytes);
+}
+
+// The icon at its own size and at each smaller common panel size, aspect ratio kept.
+GVariant* IconPixmaps(GdkPixbuf* icon) {
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
+  const int width = gdk_pixbuf_get_width(icon);
+  const int height = gdk_pixbuf_get_height(icon);
+  const int longest = std::max(width, height);
+  for (int size : kSmallerSizes) {
+    if (size >= longest) continue;
+    ObjectRef<GdkPixbuf> scaled(gdk_pixbuf_scale_simple(icon, std::max(1, width * size / longest),
+                                                        std::max(1, height * size / longest),
+                                                        GDK_INTERP_BILINEAR));
+    if (scaled) g_variant_builder_add_value(&builder, PixmapEntry(scaled.get()));
+  }
+  g_variant_builder_add_value(&builder, PixmapEntry(icon));
+  return g_variant_builder_end(&builder);
+}
+
+// Runs in a worker thread: finding the session bus may start a bus through X11 autolaunch.
+void LookUpSessionAddress(GTask* task, gpointer, gpointer, GCancellable* cancellable) {
+  GError* error = nullptr;
+  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancellable, &error);
+  if (address) {
+    g_task_return_pointer(task, address, g_free);
+  } else {
+    g_task_return_error(task, error);
+  }
+}
+
+class StatusNotifierIcon : public TrayIcon {
+ public:
+  StatusNotifierIcon(Runtime& runtime, WindowId owner, int icon_id, GdkPixbuf* icon,
+                     const std::string& tooltip);
+  ~StatusNotifierIcon() override;
+  StatusNotifierIcon(const StatusNotifierIcon&) = delete;
+  StatusNotifierIcon& operator=(const StatusNotifierIcon&) = delete;
+
+  bool IsShown() const override;
+
+ private:
+  static void OnAddressFound(GObject* source, GAsyncResult* result, gpointer self);
+  static void OnConnected(GObject* source, GAsyncResult* result, gpointer self);
+  static void OnNameAcquired(GDBusConnection* connection, const gchar* name, gpointer self);
+  static void OnNameLost(GDBusConnection* connection, const gchar* name, gpointer self);
+  static void OnWatcherAppeared(GDBusConnection* connection, const gchar* name, const gchar* owner,
+                                gpointer self);
+  static void OnWatcherVanished(GDBusConnection* connection, const gchar* name, gpointer self);
+  static void OnRegistered(GObject* source, GAsyncResult* result, gpointer self);
+  static void OnMethodCall(GDBusConnection* connection, const gchar* sender,
+                           const gchar* object_path, const gchar* interface_name,
+                           const gchar* method_name, GVariant* parameters,
+                           GDBusMethodInvocation* invocation, gpointer self);
+  static GVariant* OnGetProperty(GDBusConnection* connection, const gchar* sender,
+                                 const gchar* object_path, const gchar* interface_name,
+                                 const gchar* property_name, GError** error, gpointer self);
+  static void OnStatusIconActivate(GtkStatusIcon* status_icon, gpointer self);
+  static void OnStatusIconPopupMenu(GtkStatusIcon* status_icon, guint button, guint activate_time,
+                                    gpointer self);
+
+  void Export(GDBusConnection* connection);
+  // Asks the watcher to show the item; called whenever the name is ours and a watcher runs.
+  void Register();
+  void Unregistered();
+  void Notify(unsigned mouse_message);
+  void ShowFallback();
+  void HideFallback();
+
+  Runtime& runtime_;
+  const WindowId owner_;
+  const int icon_id_;
+  const std::string bus_name_;
+  const std::string title_;
+  const std::string tooltip_;
+  ObjectRef<GdkPixbuf> icon_;
+  VariantRef pixmaps_;
+
+  // Declared so that they go in this order: the watch, the name and the object before the
+  // connection they live on, and every pending call cancelled before any of them.
+  ConnectionRef connection_;
+  ObjectRegistration object_;
+  NameOwnership name_;
+  NameWatch watcher_watch_;
+  CancellableRef setup_;
+  CancellableRef registration_;
+
+  bool name_owned_ = false;
+  bool watcher_present_ = false;
+  bool registered_ = false;               // the watcher accepted the item
+  ObjectRef<GtkStatusIcon> status_icon_;  // the XEmbed stand-in while no watcher shows the item
+};
+
+StatusNotifierIcon::StatusNotifierIcon(Runtime& runtime, WindowId owner, int icon_id,
+                                       GdkPixbuf* icon, const std::string& tooltip)
+    : runtime_(runtime),
+      owner_(owner),
+      icon_id_(icon_id),
+      bus_name_([] {
+        static unsigned items_made = 0;
+        return "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
+               std::to_string(++items_made);
+      }()),
+      title_(tooltip.empty() ? kDefaultTitle : tooltip),
+      tooltip_(tooltip),
+      icon_(icon),
+      pixmaps_(g_variant_ref_sink(IconPixmaps(icon))),
+      setup_(g_cancellable_new()) {
+  GTask* task = g_task_new(nullptr, setup_.get(), OnAddressFound, this);
+  g_task_run_in_thread(task, LookUpSessionAddress);
+  g_object_unref(task);
+}
+
+// The members then cancel every pending call (which ends with G_IO_ERROR_CANCELLED and leaves
+// `this` alone), unwatch, unown and unexport (after which GLib calls nothing back) and close the
+// connection.
+StatusNotifierIcon::~StatusNotifierIcon() {
+  HideFallback();
+}
+
+bool StatusNotifierIcon::IsShown() const {
+  if (registered_) return true;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  return status_icon_ && gtk_status_icon_is_embedded(status_icon_.get());
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void StatusNotifierIcon::OnAddressFound(GObject*, GAsyncResult* result, gpointer self) {
+  GError* raw_error = nullptr;
+  gchar* address = static_cast<gchar*>(g_task_propagate_pointer(G_TASK(result), &raw_error));
+  ErrorPtr error(raw_error);
+  if (WasCancelled(error.get())) return;
+  auto* icon = static_cast<StatusNotifierIcon*>(self);
+  if (!address) {
+    icon->ShowFallback();
+    return;
+  }
+  g_dbus_connection_new_for_address(
+      address,
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, icon->setup_.get(), OnConnected, icon);
+  g_free(address);
+}
+
+void StatusNotifierIcon::OnConnected(GObject*, GAsyncResult* result, gpointer self) {
+  GError* raw_error = nullptr;
+  GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &raw_error);
+  ErrorPtr error(raw_error);
+  if (WasCancelled(error.get())) return;
+  auto* icon = static_cast<StatusNotifierIcon*>(self);
+  if (!connection) {
+    icon->ShowFallback();
+    return;
+  }
+  icon->Export(connection);
+}
+
+void StatusNotifierIcon::Export(GDBusConnection* connection) {
+  connection_.reset(connection);
+  static const GDBusInterfaceVTable vtable = {OnMethodCall, OnGetProperty, nullptr, {}};
+  guint object_id = g_dbus_connection_register_object(connection, kItemPath, ItemInterfaceInfo(),
+                                                      &vtable, this, nullptr, nullptr);
+  if (object_id == 0) {
+    ShowFallback();
+    return;
+  }
+  object_ = ObjectRegistration(connection, object_id);
+  name_ = NameOwnership(g_bus_own_name_on_connection(connection, bus_name_.c_str(),
+                                                     G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
+                                                     OnNameAcquired, OnNameLost, this, nullptr));
+  watcher_watch_ = NameWatch(
+      g_bus_watch_name_on_connection(connection, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                     OnWatcherAppeared, OnWatcherVanished, this, nullptr));
+}
+
+void StatusNotifierIcon::OnNameAcquired(GDBusConnection*, const gchar*, gpointer self) {
+  auto* icon = static_cast<StatusNotifierIcon*>(self);
+  icon->name_owned_ = true;
+  if (icon->watcher_present_) icon->Register();
+}
+
+void StatusNotifierIcon::OnNameLost(GDBusConnection*, const gchar*, gpointer self) {
+  auto* icon = static_cast<StatusNotifierIcon*>(self);
+  icon->name_owned_ = false;
+  icon->Unregistered();
+}
+
+void StatusNotifierIcon::OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*,
+                                           gpointer self) {
+  auto* icon = static_cast<StatusNotifierIcon*>(self);
+  icon->watcher_present_ = true;
+  if (icon->name_owned_) icon->Register();
+}
+
+void StatusNotifierIcon::OnWatcherVanished(GDBusConnection*, const gchar*, gpointer self) {
+  auto* icon = static_cast<StatusNotifierIcon*>(self);
+  icon->watcher_present_ = false;
+  icon->Unregistered();
+}
+
+void StatusNotifierIcon::Register() {
+  // A registration still under way belongs to a watcher that has gone since.
+  registration_.reset(g_cancellable_new());
+  g_dbus_connection_call(connection_.get(), kWatcherName, kWatcherPath, kWatcherName,
+                         "RegisterStatusNotifierItem", g_variant_new("(s)", bus_name_.c_str()),
+                         nullptr, G_DBUS_CALL_FLAGS_NONE, -1, registration_.get(), OnRegistered,
+                         this);
+}
+
+void StatusNotifierIcon::OnRegistered(GObject* source, GAsyncResult* result, gpointer self) {
+  GError* raw_error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error);
+  ErrorPtr error(raw_error);
+  if (WasCancelled(error.get())) return;
+  auto* icon = static_cast<StatusNotifierIcon*>(self);
+  if (!reply) {
+    icon->Unregistered();
+    return;
+  }
+  g_variant_unref(reply);
+  icon->registered_ = true;
+  icon->HideFallback();
+}
+
+// No watcher shows the item (any more): the XEmbed icon stands in until one registers it.
+void StatusNotifierIcon::Unregistered() {
+  registration_.reset();
+  registered_ = false;
+  ShowFallback();
+}
+
+void StatusNotifierIcon::OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                      const gchar* method_name, GVariant*,
+                                      GDBusMethodInvocation* invocation, gpointer self) {
+  auto* icon = static_cast<StatusNotifierIcon*>(self);
+  const std::string method = method_name;
+  // A primary click is the left-button click of the original notification area, and a
+  // context-menu request its right-button click (the item has no menu of its own). Middle
+  // clicks and scrolling had no counterpart there and are answered without effect.
+  if (method == "Activate") {
+    icon->Notify(WM_LBUTTONUP);
+  } else if (method == "ContextMenu") {
+    icon->Notify(WM_RBUTTONUP);
+  }
+  g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
+GVariant* StatusNotifierIcon::OnGetProperty(GDBusConnection*, const gchar*, const gchar*,
+                                            const gchar*, const gchar* property_name, GError**,
+                                            gpointer self) {
+  auto* icon = static_cast<StatusNotifierIcon*>(self);
+  const std::string property = property_name;
+  if (property == "Category") return g_variant_new_string("ApplicationStatus");
+  if (property == "Id") return g_variant_new_string("kelvarin");
+  if (property == "Title") return g_variant_new_string(icon->title_.c_str());
+  if (property == "Status") return g_variant_new_string("Active");
+  if (property == "WindowId") return g_variant_new_int32(0);
+  if (property == "IconName") return g_variant_new_string("");
+  if (property == "IconPixmap") return g_variant_ref(icon->pixmaps_.get());
+  if (property == "ToolTip") {
+    return g_variant_new("(s@a(iiay)ss)", "", icon->pixmaps_.get(), icon->tooltip_.c_str(), "");
+  }
+  if (property == "ItemIsMenu") return g_variant_new_boolean(FALSE);
+  // The introspection data lists no other property, so GDBus asks for nothing else.
+  return g_variant_new_object_path("/NO_DBUSMENU");
+}
+
+void StatusNotifierIcon::Notify(unsigned mouse_message) {
+  Message message;
+  message.window = owner_;
+  message.kind = MessageKind::kTrayNotify;
+  message.tray_id = icon_id_;
+  message.mouse_message = mouse_message;
+  runtime_.Post(std::move(message));
+}
+
+// GtkStatusIcon reports its primary click on the button press; it stands for a whole click.
+void StatusNotifierIcon::OnStatusIconActivate(GtkStatusIcon*, gpointer self) {
+  static_cast<StatusNotifierIcon*>(self)->Notify(WM_LBUTTONUP);
+}
+
+void StatusNotifierIcon::OnStatusIconPopupMenu(GtkStatusIcon*, guint, guint, gpointer self) {
+  static_cast<StatusNotifierIcon*>(self)->Notify(WM_RBUTTONUP);
+}
+
+void StatusNotifierIcon::ShowFallback() {
+  if (status_icon_) return;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  status_icon_.reset(gtk_status_icon_new_from_pixbuf(icon_.get()));
+  gtk_status_icon_set_title(status_icon_.get(), title_.c_str());
+  if (!tooltip_.empty()) gtk_status_icon_set_tooltip_text(status_icon_.get(), tooltip_.c_str());
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  g_signal_connect(status_icon_.get(), "activate", G_CALLBACK(OnStatusIconActivate), this);
+  g_signal_connect(status_icon_.get(), "popup-menu", G_CALLBACK(OnStatusIconPopupMenu), this);
+}
+
+void StatusNotifierIcon::HideFallback() {
+  if (!status_icon_) return;
+  g_signal_handlers_disconnect_by_data(status_icon_.get(), this);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_status_icon_set_visible(status_icon_.get(), FALSE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  status_icon_.reset();
+}
+
+}  // namespace
+
+std::unique_ptr<TrayIcon> GtkBackend::AddTrayIcon(WindowId owner, int icon_id, const Image& icon,
+                                                  const std::string& tooltip) {
+  GdkPixbuf* pixbuf = PixbufFromImage(icon);
+  if (!pixbuf) return nullptr;
+  return std::make_unique<StatusNotifierIcon>(runtime(), owner, icon_id, pixbuf, tooltip);
+}
+
+}  // namespace platform::gtk
