@@ -60,8 +60,9 @@ class Runtime {
   void Post(Message message);
   // Handles a message at once.
   void Send(const Message& message);
-  // Gives the object of the message's top-level window the first look at a key message.
-  // True when the object dealt with it and the backend must not process it further.
+  // Gives the objects of the message's window and of the windows holding it, innermost first,
+  // a look at a key message. True when one dealt with it and the backend must not process it
+  // further.
   bool PreTranslate(const Message& message);
 
   // Runs the loop until `done` answers true or the quit request is seen. The quit request stays

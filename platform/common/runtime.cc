@@ -164,9 +164,15 @@ void Runtime::Post(Message message) {
 
 void Runtime::Send(const Message& message) { Dispatch(message); }
 
+// Each object from the target window up to its top-level gets a look, innermost first, as on
+// the original platform: keys in an overlay's control reach the overlay dialog before the window
+// that holds the overlay.
 bool Runtime::PreTranslate(const Message& message) {
-  Wnd* object = ObjectOf(TopLevelOf(message.window));
-  return object && object->PreTranslateMessage(message);
+  for (WindowId window = message.window; window != kNoWindow; window = ParentOf(window)) {
+    Wnd* object = ObjectOf(window);
+    if (object && object->PreTranslateMessage(message)) return true;
+  }
+  return false;
 }
 
 Runtime::RunEnd Runtime::RunUntil(const std::function<bool()>& done) {
