@@ -1,0 +1,339 @@
+#include "platform/headless/headless_backend.h"
+
+#include <functional>
+#include <utility>
+
+#include "platform/headless/headless_failure.h"
+
+namespace platform {
+namespace {
+
+using headless::WindowRecord;
+
+const char* KindName(WindowRecord::Kind kind) {
+  switch (kind) {
+    case WindowRecord::Kind::kTopLevel:
+      return "a top-level";
+    case WindowRecord::Kind::kLayer:
+      return "a layer";
+    case WindowRecord::Kind::kControl:
+      return "a control";
+  }
+  return "a window";
+}
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend() : tray_host_(std::make_shared<TrayHost>()) {}
+
+HeadlessBackend::~HeadlessBackend() = default;
+
+HeadlessBackend& HeadlessBackend::Of(Runtime& runtime) {
+  auto* backend = dynamic_cast<HeadlessBackend*>(&runtime.backend());
+  if (!backend) headless::FailLoudly("the runtime runs on another backend");
+  return *backend;
+}
+
+void HeadlessBackend::Attach(Runtime& runtime) {
+  runtime_ = &runtime;
+}
+
+HeadlessBackend& HeadlessBackend::Then(std::function<void()> step) {
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+Runtime::RunEnd HeadlessBackend::RunUntilIdle() {
+  bool idle = false;
+  Then([&idle] { idle = true; });
+  return runtime_->RunUntil([&idle] { return idle; });
+}
+
+// A run waits only when its queue is empty; what would wake it on a desktop is the test's next
+// scripted step (or the answer to an open question). Waiting for nothing would hang the test.
+void HeadlessBackend::WaitAndDispatch() {
+  if (AnswerOpenQuestion()) return;
+  if (steps_.empty()) {
+    headless::FailLoudly("a run (depth " + std::to_string(runtime_->RunDepth()) +
+                         ") waits for an event but the test scripted none; script one with Then()");
+  }
+  std::function<void()> step = std::move(steps_.front());
+  steps_.pop_front();
+  step();
+}
+
+// --- Windows ---------------------------------------------------------------------------------
+
+const WindowRecord& HeadlessBackend::Window(WindowId window) const {
+  auto it = windows_.find(window);
+  if (it == windows_.end()) {
+    headless::FailLoudly("window " + std::to_string(window) + " does not exist");
+  }
+  return it->second;
+}
+
+WindowRecord& HeadlessBackend::Find(WindowId window) {
+  return const_cast<WindowRecord&>(std::as_const(*this).Window(window));
+}
+
+WindowRecord& HeadlessBackend::Expect(WindowId window, Kind kind, const char* operation) {
+  WindowRecord& record = Find(window);
+  if (record.kind != kind) {
+    headless::FailLoudly(std::string(operation) + " on " + KindName(record.kind) + " (window " +
+                         std::to_string(window) + "); only " + KindName(kind) + " takes it");
+  }
+  return record;
+}
+
+WindowId HeadlessBackend::CreateTopLevel(const TopLevelSpec& wanted) {
+  const WindowId id = next_id_++;
+  WindowRecord& record = windows_[id];
+  record.kind = Kind::kTopLevel;
+  record.text = wanted.title;
+  record.placement = headless::Placement(wanted.rect);
+  record.decorated = wanted.decorated;
+  record.resizable = wanted.resizable;
+  record.layered = wanted.layered;
+  record.taskbar_button = wanted.taskbar_button;
+  stacking_.push_back(id);
+  return id;
+}
+
+WindowId HeadlessBackend::CreateLayer(WindowId top_level) {
+  Expect(top_level, Kind::kTopLevel, "CreateLayer");
+  const WindowId id = next_id_++;
+  WindowRecord& record = windows_[id];
+  record.kind = Kind::kLayer;
+  record.parent = top_level;
+  return id;
+}
+
+WindowId HeadlessBackend::CreateControl(WindowId parent, const ControlSpec& wanted) {
+  if (Find(parent).kind == Kind::kControl) headless::FailLoudly("controls inside controls");
+  const Size client = ClientSize(parent);
+  const WindowId id = next_id_++;
+  WindowRecord& record = windows_[id];
+  record.kind = Kind::kControl;
+  record.parent = parent;
+  record.text = wanted.text;
+  record.shown = wanted.visible;
+  record.control_kind = wanted.kind;
+  record.control_id = wanted.control_id;
+  record.fill_parent = wanted.fill_parent;
+  record.rect = wanted.fill_parent ? Rect{0, 0, client.width, client.height} : wanted.rect;
+  return id;
+}
+
+// Innermost first; a handler that destroys windows of the same tree meanwhile is tolerated,
+// as each window is looked up again before it goes.
+void HeadlessBackend::DestroyWindow(WindowId window) {
+  Find(window);
+  std::vector<WindowId> order;
+  std::function<void(WindowId)> collect = [&](WindowId parent) {
+    for (const auto& [id, record] : windows_) {
+      if (record.parent == parent) collect(id);
+    }
+    order.push_back(parent);
+  };
+  collect(window);
+  for (WindowId id : order) {
+    if (windows_.erase(id) == 0) continue;
+    std::erase(stacking_, id);
+    destroyed_.push_back(id);
+    runtime_->OnWindowDestroyed(id);
+  }
+}
+
+bool HeadlessBackend::IsVisible(WindowId window) const {
+  while (window != kNoWindow) {
+    const WindowRecord& record = Window(window);
+    if (record.kind == Kind::kTopLevel) return record.placement.shown();
+    if (!record.shown) return false;
+    window = record.parent;
+  }
+  return false;
+}
+
+Size HeadlessBackend::ClientSize(WindowId window) {
+  const Rect rect = GetWindowRect(window);
+  return Size{rect.Width(), rect.Height()};
+}
+
+void HeadlessBackend::Present(WindowId window, Presentation how) {
+  WindowRecord& record = Find(window);
+  if (record.kind != Kind::kTopLevel) {
+    if (how != Presentation::kShow && how != Presentation::kHide) {
+      headless::FailLoudly(std::string("minimizing, maximizing, full screen or restoring ") +
+                           KindName(record.kind));
+    }
+    record.shown = how == Presentation::kShow;
+    return;
+  }
+  const Rect before = record.placement.rect();
+  record.placement.Present(how, work_area_, screen_);
+  Place(window, before);
+}
+
+WindowState HeadlessBackend::GetState(WindowId window) {
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return WindowState{};
+  const WindowRecord& record = it->second;
+  WindowState state;
+  state.exists = true;
+  state.visible = IsVisible(window);
+  if (record.kind == Kind::kTopLevel) {
+    state.minimized = record.placement.minimized();
+    state.maximized = record.placement.maximized();
+    state.fullscreen = record.placement.fullscreen();
+    state.decorated = record.decorated;
+  }
+  return state;
+}
+
+void HeadlessBackend::SetDecorations(WindowId window, bool decorated, bool resizable) {
+  WindowRecord& record = Expect(window, Kind::kTopLevel, "SetDecorations");
+  record.decorated = decorated;
+  record.resizable = resizable;
+}
+
+void HeadlessBackend::MoveWindow(WindowId window, const Rect& rect) {
+  WindowRecord& record = Find(window);
+  switch (record.kind) {
+    case Kind::kTopLevel: {
+      const Rect before = record.placement.rect();
+      record.placement.Move(rect);
+      Place(window, before);
+      return;
+    }
+    case Kind::kLayer:
+      // A layer covers its top-level by construction; it cannot be placed anywhere else.
+      if (rect != GetWindowRect(window)) {
+        headless::FailLoudly("moving a layer away from its top-level's rectangle");
+      }
+      return;
+    case Kind::kControl:
+      record.rect = rect;
+      return;
+  }
+}
+
+// Reports synchronously, with Runtime::Send, what a window manager reports as configure
+// events: a move as kMove and a resize as kSize. Controls that fill the window follow first.
+void HeadlessBackend::Place(WindowId window, const Rect& before) {
+  const Rect after = Find(window).placement.rect();
+  if (after.Width() != before.Width() || after.Height() != before.Height()) {
+    FillChildren(window, Size{after.Width(), after.Height()});
+  }
+  if (after.TopLeft() != before.TopLeft()) {
+    Message move;
+    move.window = window;
+    move.kind = MessageKind::kMove;
+    move.point = after.TopLeft();
+    runtime_->Send(move);
+  }
+  // The handler of the move may have destroyed or moved the window again.
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return;
+  const Rect now = it->second.placement.rect();
+  if (now.Width() != before.Width() || now.Height() != before.Height()) {
+    Message size;
+    size.window = window;
+    size.kind = MessageKind::kSize;
+    size.size = Size{now.Width(), now.Height()};
+    runtime_->Send(size);
+  }
+}
+
+void HeadlessBackend::FillChildren(WindowId parent, Size client) {
+  for (auto& [id, record] : windows_) {
+    if (record.parent != parent) continue;
+    if (record.kind == Kind::kLayer) FillChildren(id, client);
+    if (record.kind == Kind::kControl && record.fill_parent) {
+      record.rect = Rect{0, 0, client.width, client.height};
+    }
+  }
+}
+
+Rect HeadlessBackend::GetWindowRect(WindowId window) {
+  const WindowRecord& record = Find(window);
+  switch (record.kind) {
+    case Kind::kTopLevel:
+      return record.placement.rect();
+    case Kind::kLayer:
+      return GetWindowRect(record.parent);
+    case Kind::kControl:
+      return record.rect;
+  }
+  return Rect{};
+}
+
+void HeadlessBackend::SetTitle(WindowId window, const std::string& title) {
+  Find(window).text = title;
+}
+
+std::string HeadlessBackend::GetTitle(WindowId window) {
+  return Find(window).text;
+}
+
+void HeadlessBackend::SetIcon(WindowId window, const Image& icon) {
+  WindowRecord& record = Expect(window, Kind::kTopLevel, "SetIcon");
+  record.icon = Size{icon.GetWidth(), icon.GetHeight()};
+  ++record.icons_set;
+}
+
+void HeadlessBackend::BringToTop(WindowId window) {
+  Expect(window, Kind::kTopLevel, "BringToTop");
+  std::erase(stacking_, window);
+  stacking_.push_back(window);
+}
+
+// Like its real counterpart, a push also places the window: at `origin`, with the frame's size.
+void HeadlessBackend::PushFrame(WindowId window, Point origin, const Frame& frame) {
+  WindowRecord& record = Expect(window, Kind::kTopLevel, "PushFrame");
+  if (!record.layered) {
+    headless::FailLoudly("PushFrame on a top-level created without layered content");
+  }
+  if (frame.width < 0 || frame.height < 0 ||
+      frame.pixels.size() != static_cast<std::size_t>(frame.width) * frame.height) {
+    headless::FailLoudly("PushFrame with a frame whose pixel count does not match its size");
+  }
+  record.frame = frame;
+  record.frame_origin = origin;
+  const Rect before = record.placement.rect();
+  record.placement.Move(Rect::FromXYWH(origin.x, origin.y, frame.width, frame.height));
+  Place(window, before);
+}
+
+void HeadlessBackend::BeginMoveDrag(WindowId window, const Message& press) {
+  Find(window);
+  if (!press_ || press.native_event != press_->native_event) {
+    headless::FailLoudly("an interactive move needs the button press being delivered");
+  }
+  move_drags_.push_back(window);
+}
+
+void HeadlessBackend::SetImageButtonLook(WindowId button, const ImageButtonLook& look) {
+  WindowRecord& record = Expect(button, Kind::kControl, "SetImageButtonLook");
+  if (record.control_kind != ControlKind::kImageButton) {
+    headless::FailLoudly("SetImageButtonLook on a control that is not an image button");
+  }
+  auto size_of = [](const Image* image) -> std::optional<Size> {
+    if (!image) return std::nullopt;
+    return Size{image->GetWidth(), image->GetHeight()};
+  };
+  headless::ImageButtonRecord& kept = record.look.emplace();
+  kept.normal = size_of(look.normal);
+  kept.hot = size_of(look.hot);
+  kept.border = look.border;
+  kept.hand_cursor = look.hand_cursor;
+  kept.transparent = look.transparent;
+  kept.tooltip = look.tooltip;
+}
+
+void HeadlessBackend::Post(WindowId window, MessageKind kind, Message message) {
+  message.window = window;
+  message.kind = kind;
+  runtime_->Post(std::move(message));
+}
+
+}  // namespace platform

@@ -1,0 +1,196 @@
+// The headless backend: an in-memory state machine standing in for the desktop in unit tests,
+// in the way SDL's dummy video driver stands in for a display. Nothing is drawn and no display
+// is needed. It is chosen only by constructing it explicitly:
+//
+//   platform::Runtime runtime(std::make_unique<platform::HeadlessBackend>());
+//   platform::HeadlessBackend& backend = platform::HeadlessBackend::Of(runtime);
+//
+// Windows keep their place, size, decorations, show state (hidden, minimized, maximized, full
+// screen), title, icon and last pushed frame. A top-level's rectangle is where it was placed
+// and the size of its content; no window-manager frame is added around it. Whatever a user or the
+// desktop would do, the test does through the hooks below: script what happens while the loop
+// waits, answer questions, raise web view events, click buttons and tray icons, press keys and
+// mouse buttons.
+//
+// It fails loudly (std::logic_error) where the real desktop would wait for a user who never
+// comes, or where it is used in a way it does not model: the loop waiting with nothing
+// scripted, a question with no answer queued, a click on a hidden button, and so on.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/api/backend.h"
+#include "platform/api/runtime.h"
+#include "platform/headless/headless_records.h"
+
+namespace platform {
+
+class HeadlessBackend : public Backend {
+ public:
+  HeadlessBackend();
+  ~HeadlessBackend() override;
+
+  // The headless backend of `runtime`; throws when the runtime runs on another backend.
+  static HeadlessBackend& Of(Runtime& runtime);
+
+  // --- The desktop -------------------------------------------------------------------------
+  // Defaults: a 1920 x 1080 screen with a 40-pixel panel at the bottom.
+  void SetWorkArea(const Rect& work_area) { work_area_ = work_area; }
+  void SetScreen(const Rect& screen) { screen_ = screen; }
+  // Whether a notification host shows tray icons (default true).
+  void SetTrayHostPresent(bool present);
+
+  // --- The loop ----------------------------------------------------------------------------
+  // Queues what happens the next time a run waits for an event, one step per wait, in order.
+  HeadlessBackend& Then(std::function<void()> step);
+  // Runs until every posted message is handled and every step scripted so far has run.
+  Runtime::RunEnd RunUntilIdle();
+
+  // --- Inspection --------------------------------------------------------------------------
+  // The record of a live window; throws for any other id.
+  const headless::WindowRecord& Window(WindowId window) const;
+  // Windows destroyed so far, in the order they went.
+  const std::vector<WindowId>& DestroyedWindows() const { return destroyed_; }
+  // Live top-levels from the bottom of the stack to the top.
+  const std::vector<WindowId>& StackingOrder() const { return stacking_; }
+  // Windows for which an interactive move was started, in order.
+  const std::vector<WindowId>& MoveDrags() const { return move_drags_; }
+
+  // --- Question boxes ----------------------------------------------------------------------
+  // The user's answer (IDYES or IDNO) to the next question; it is given when the question's
+  // run first waits, so messages posted before the question are handled while it shows.
+  void QueueAnswer(int answer);
+  const std::vector<headless::QuestionRecord>& Questions() const { return questions_; }
+
+  // --- Tray --------------------------------------------------------------------------------
+  // Live icons, oldest first.
+  std::vector<headless::TrayIconRecord> TrayIcons() const;
+  // The user acts on the icon of `owner` with `id`: posts kTrayNotify to the owner.
+  void ClickTrayIcon(WindowId owner, int id, unsigned mouse_message = WM_LBUTTONUP);
+
+  // --- Web views ---------------------------------------------------------------------------
+  // The view committed a navigation of its top document or of a frame. A top-level one
+  // changes what the view reports as its URI. Posts kNavigateComplete.
+  void RaiseNavigateComplete(WindowId view, const std::string& url, bool top_frame = true);
+  // Page script calls window.external.`method`(`args`). Posts kExternalCall and returns true,
+  // or returns false when the view's pages have no window.external.
+  bool RaiseExternalCall(WindowId view, const std::string& method,
+                         const std::vector<ScriptValue>& args);
+  // The view's content process ended. Posts kWebProcessGone.
+  void RaiseWebProcessGone(WindowId view);
+
+  // --- Input -------------------------------------------------------------------------------
+  // The user clicks a visible push or image button: posts kCommand for it.
+  void ClickControl(WindowId control);
+  // A key-down on `window` (which has the keyboard focus): the product's pre-translation sees
+  // it first; unless it deals with it, the key is delivered normally. Returns whether the
+  // pre-translation dealt with it.
+  bool PressKey(WindowId window, unsigned virtual_key);
+  // Keys delivered normally after the pre-translation left them, in order.
+  const std::vector<unsigned>& KeysDeliveredNormally() const { return keys_delivered_; }
+  // Keys handed straight to the focus (DispatchKeyToFocus), in order.
+  const std::vector<unsigned>& KeysDispatchedToFocus() const { return keys_dispatched_; }
+  // Mouse presses at `point` in the window's coordinates, sent at once as the desktop would.
+  // A layered top-level takes only presses on pixels of its frame that are not fully
+  // transparent; the others pass through it and these return false.
+  bool PressLeftButton(WindowId window, Point point);
+  bool ClickRightButton(WindowId window, Point point);  // down, then up
+
+  // --- Backend -----------------------------------------------------------------------------
+  void Attach(Runtime& runtime) override;
+  void WaitAndDispatch() override;
+  Rect GetWorkArea() override { return work_area_; }
+
+  WindowId CreateTopLevel(const TopLevelSpec& wanted) override;
+  WindowId CreateLayer(WindowId top_level) override;
+  WindowId CreateControl(WindowId parent, const ControlSpec& wanted) override;
+  void DestroyWindow(WindowId window) override;
+
+  void Present(WindowId window, Presentation how) override;
+  WindowState GetState(WindowId window) override;
+  void SetDecorations(WindowId window, bool decorated, bool resizable) override;
+  void MoveWindow(WindowId window, const Rect& rect) override;
+  Rect GetWindowRect(WindowId window) override;
+  void SetTitle(WindowId window, const std::string& title) override;
+  std::string GetTitle(WindowId window) override;
+  void SetIcon(WindowId window, const Image& icon) override;
+  void BringToTop(WindowId window) override;
+
+  void PushFrame(WindowId window, Point origin, const Frame& frame) override;
+  void BeginMoveDrag(WindowId window, const Message& press) override;
+  void DispatchKeyToFocus(const Message& key) override;
+
+  void SetImageButtonLook(WindowId button, const ImageButtonLook& look) override;
+
+  // Calls on windows that are not web views do nothing, as on the real engine.
+  void WebNavigate(WindowId view, const std::string& url) override;
+  void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) override;
+  std::string WebGetUri(WindowId view) override;
+  void WebSetSilent(WindowId view, bool silent) override;
+  void WebExposeExternal(WindowId view) override;
+
+  std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
+                                     const std::string& caption) override;
+  std::unique_ptr<TrayIcon> AddTrayIcon(WindowId owner, int icon_id, const Image& icon,
+                                        const std::string& tooltip) override;
+
+ private:
+  using Kind = headless::WindowRecord::Kind;
+  // Shared with the Question and TrayIcon objects handed out, which may outlive the backend.
+  struct OpenQuestion {
+    int answer = IDNO;
+    bool answered = false;
+  };
+  struct TrayHost {
+    bool present = true;
+  };
+  struct LiveTrayIcon {
+    headless::TrayIconRecord record;
+    std::shared_ptr<const TrayHost> host;
+  };
+  class ScriptedQuestion;
+  class SharedTrayIcon;
+
+  headless::WindowRecord& Find(WindowId window);
+  headless::WindowRecord& Expect(WindowId window, Kind kind, const char* operation);
+  headless::WindowRecord* FindWebView(WindowId view);
+  headless::WindowRecord& ExpectWebView(WindowId view, const char* operation);
+  bool IsVisible(WindowId window) const;
+  Size ClientSize(WindowId window);
+  // Applies a new rectangle to a top-level and reports the change as a window manager would.
+  void Place(WindowId window, const Rect& rect);
+  void FillChildren(WindowId parent, Size client);
+  bool AnswerOpenQuestion();
+  // Whether a press at `point` reaches `window`; throws where no press can happen.
+  bool TakesPress(WindowId window, Point point, const char* operation);
+  void SendPress(WindowId window, MessageKind kind, Point point);
+  void Post(WindowId window, MessageKind kind, Message message = {});
+
+  Runtime* runtime_ = nullptr;
+  std::map<WindowId, headless::WindowRecord> windows_;
+  WindowId next_id_ = 1;
+  Rect work_area_{0, 0, 1920, 1040};
+  Rect screen_{0, 0, 1920, 1080};
+  std::vector<WindowId> stacking_;
+  std::vector<WindowId> destroyed_;
+  std::deque<std::function<void()>> steps_;
+
+  std::deque<int> answers_;
+  std::vector<headless::QuestionRecord> questions_;
+  std::vector<std::weak_ptr<OpenQuestion>> open_questions_;
+
+  std::shared_ptr<TrayHost> tray_host_;
+  std::vector<std::weak_ptr<LiveTrayIcon>> tray_icons_;
+
+  std::vector<unsigned> keys_delivered_;
+  std::vector<unsigned> keys_dispatched_;
+  const Message* press_ = nullptr;  // the button press being delivered
+  std::vector<WindowId> move_drags_;
+};
+
+}  // namespace platform

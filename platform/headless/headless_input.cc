@@ -1,0 +1,99 @@
+// Input of the headless backend: what the user does with keyboard and mouse, delivered the way
+// the real backend delivers it (button presses and keys at once, button clicks posted).
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/headless_failure.h"
+
+namespace platform {
+namespace {
+
+// Marks the press being delivered, for BeginMoveDrag, and unmarks it however delivery ends.
+class PressScope {
+ public:
+  PressScope(const Message*& current, const Message& press) : current_(current), saved_(current) {
+    current_ = &press;
+  }
+  ~PressScope() { current_ = saved_; }
+  PressScope(const PressScope&) = delete;
+  PressScope& operator=(const PressScope&) = delete;
+
+ private:
+  const Message*& current_;
+  const Message* saved_;
+};
+
+}  // namespace
+
+void HeadlessBackend::ClickControl(WindowId control) {
+  const headless::WindowRecord& record = Expect(control, Kind::kControl, "ClickControl");
+  if (record.control_kind == ControlKind::kWebView) {
+    headless::FailLoudly("ClickControl on a web view; raise its page's events instead");
+  }
+  if (!IsVisible(control)) headless::FailLoudly("a click on a hidden control");
+  Message message;
+  message.control_id = record.control_id;
+  Post(control, MessageKind::kCommand, std::move(message));
+}
+
+bool HeadlessBackend::PressKey(WindowId window, unsigned virtual_key) {
+  Find(window);
+  if (!IsVisible(window)) headless::FailLoudly("a key pressed in a hidden window");
+  Message key;
+  key.window = window;
+  key.kind = MessageKind::kKeyDown;
+  key.key = virtual_key;
+  key.native_event = &key;
+  if (runtime_->PreTranslate(key)) return true;
+  keys_delivered_.push_back(virtual_key);
+  return false;
+}
+
+void HeadlessBackend::DispatchKeyToFocus(const Message& key) {
+  if (key.kind != MessageKind::kKeyDown && key.kind != MessageKind::kKeyUp) {
+    headless::FailLoudly("DispatchKeyToFocus with a message that is not a key");
+  }
+  keys_dispatched_.push_back(key.key);
+}
+
+bool HeadlessBackend::TakesPress(WindowId window, Point point, const char* operation) {
+  const headless::WindowRecord& record = Find(window);
+  if (record.kind == Kind::kLayer) {
+    headless::FailLoudly(std::string(operation) +
+                         " on a layer, which takes no input; press its top-level or a control");
+  }
+  if (!IsVisible(window)) headless::FailLoudly(std::string(operation) + " on a hidden window");
+  if (record.kind != Kind::kTopLevel || !record.layered) return true;
+  // A layered window is there for the mouse only where its frame is not fully transparent.
+  if (!record.frame) return false;
+  const Frame& frame = *record.frame;
+  if (point.x < 0 || point.y < 0 || point.x >= frame.width || point.y >= frame.height) {
+    return false;
+  }
+  const std::uint32_t pixel =
+      frame.pixels[static_cast<std::size_t>(point.y) * frame.width + point.x];
+  return (pixel >> 24) != 0;
+}
+
+void HeadlessBackend::SendPress(WindowId window, MessageKind kind, Point point) {
+  Message press;
+  press.window = window;
+  press.kind = kind;
+  press.point = point;
+  press.native_event = &press;
+  PressScope scope(press_, press);
+  runtime_->Send(press);
+}
+
+bool HeadlessBackend::PressLeftButton(WindowId window, Point point) {
+  if (!TakesPress(window, point, "PressLeftButton")) return false;
+  SendPress(window, MessageKind::kLButtonDown, point);
+  return true;
+}
+
+bool HeadlessBackend::ClickRightButton(WindowId window, Point point) {
+  if (!TakesPress(window, point, "ClickRightButton")) return false;
+  SendPress(window, MessageKind::kRButtonDown, point);
+  if (runtime_->IsWindow(window)) SendPress(window, MessageKind::kRButtonUp, point);
+  return true;
+}
+
+}  // namespace platform

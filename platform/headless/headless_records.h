@@ -1,0 +1,76 @@
+// What the headless backend remembers of each window and of the question boxes and tray icons,
+// as tests read it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/api/backend.h"
+#include "platform/api/geometry.h"
+#include "platform/api/image.h"
+#include "platform/api/message.h"
+#include "platform/headless/headless_placement.h"
+
+namespace platform::headless {
+
+struct ImageButtonRecord {
+  std::optional<Size> normal;  // picture sizes; the pixels themselves are not kept
+  std::optional<Size> hot;
+  bool border = false;
+  bool hand_cursor = false;
+  bool transparent = false;
+  std::string tooltip;
+};
+
+struct WebViewRecord {
+  std::vector<std::string> navigations;  // URLs the host asked for, in order
+  std::string html;                      // the last HTML loaded from memory
+  std::string uri;                       // what the view reports as its current URI
+  bool silent = false;
+  bool external_exposed = false;
+};
+
+struct WindowRecord {
+  enum class Kind { kTopLevel, kLayer, kControl };
+  Kind kind = Kind::kTopLevel;
+  WindowId parent = kNoWindow;  // none for top-levels
+  std::string text;             // a top-level's title, a control's text
+
+  // Top-levels.
+  Placement placement;  // position, size and show state
+  bool decorated = false;
+  bool resizable = false;
+  bool layered = false;
+  bool taskbar_button = false;
+  std::optional<Size> icon;  // size of the last icon set
+  int icons_set = 0;
+  std::optional<Frame> frame;  // the last pushed frame, copied
+  Point frame_origin;
+
+  // Layers and controls.
+  bool shown = false;  // the window's own flag; ancestors decide whether it is visible
+
+  // Controls.
+  ControlKind control_kind = ControlKind::kPushButton;
+  int control_id = 0;
+  Rect rect;  // in the parent's client coordinates
+  bool fill_parent = false;
+  std::optional<ImageButtonRecord> look;  // image buttons, once a look is set
+  WebViewRecord web;                      // web views
+};
+
+struct QuestionRecord {
+  WindowId owner = kNoWindow;
+  std::string text;
+  std::string caption;
+};
+
+struct TrayIconRecord {
+  WindowId owner = kNoWindow;
+  int id = 0;
+  Size icon;
+  std::string tooltip;
+};
+
+}  // namespace platform::headless

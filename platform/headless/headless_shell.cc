@@ -1,0 +1,99 @@
+// Question boxes and tray icons of the headless backend: the user behind them is the test,
+// which queues answers and clicks icons.
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/headless_failure.h"
+
+namespace platform {
+
+class HeadlessBackend::ScriptedQuestion : public Question {
+ public:
+  explicit ScriptedQuestion(std::shared_ptr<OpenQuestion> state) : state_(std::move(state)) {}
+  std::optional<int> Answer() const override {
+    if (!state_->answered) return std::nullopt;
+    return state_->answer;
+  }
+
+ private:
+  std::shared_ptr<OpenQuestion> state_;
+};
+
+class HeadlessBackend::SharedTrayIcon : public TrayIcon {
+ public:
+  explicit SharedTrayIcon(std::shared_ptr<LiveTrayIcon> state) : state_(std::move(state)) {}
+  bool IsShown() const override { return state_->host->present; }
+
+ private:
+  std::shared_ptr<LiveTrayIcon> state_;
+};
+
+void HeadlessBackend::QueueAnswer(int answer) {
+  if (answer != IDYES && answer != IDNO) headless::FailLoudly("a yes/no box answers IDYES or IDNO");
+  answers_.push_back(answer);
+}
+
+std::unique_ptr<Question> HeadlessBackend::AskYesNo(WindowId owner, const std::string& text,
+                                                    const std::string& caption) {
+  questions_.push_back(headless::QuestionRecord{owner, text, caption});
+  if (answers_.empty()) {
+    headless::FailLoudly("the question \"" + text + "\" (\"" + caption +
+                         "\") was asked but no answer is queued; queue one with QueueAnswer()");
+  }
+  auto state = std::make_shared<OpenQuestion>();
+  state->answer = answers_.front();
+  answers_.pop_front();
+  open_questions_.push_back(state);
+  return std::make_unique<ScriptedQuestion>(std::move(state));
+}
+
+// The user answers the innermost open box that is still waiting.
+bool HeadlessBackend::AnswerOpenQuestion() {
+  std::erase_if(open_questions_, [](const auto& question) { return question.expired(); });
+  for (auto it = open_questions_.rbegin(); it != open_questions_.rend(); ++it) {
+    auto question = it->lock();
+    if (!question->answered) {
+      question->answered = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+void HeadlessBackend::SetTrayHostPresent(bool present) {
+  tray_host_->present = present;
+}
+
+std::unique_ptr<TrayIcon> HeadlessBackend::AddTrayIcon(WindowId owner, int icon_id,
+                                                       const Image& icon,
+                                                       const std::string& tooltip) {
+  Expect(owner, Kind::kTopLevel, "AddTrayIcon");
+  auto state = std::make_shared<LiveTrayIcon>();
+  state->record = {owner, icon_id, Size{icon.GetWidth(), icon.GetHeight()}, tooltip};
+  state->host = tray_host_;
+  tray_icons_.push_back(state);
+  return std::make_unique<SharedTrayIcon>(std::move(state));
+}
+
+std::vector<headless::TrayIconRecord> HeadlessBackend::TrayIcons() const {
+  std::vector<headless::TrayIconRecord> icons;
+  for (const auto& weak : tray_icons_) {
+    if (auto icon = weak.lock()) icons.push_back(icon->record);
+  }
+  return icons;
+}
+
+void HeadlessBackend::ClickTrayIcon(WindowId owner, int id, unsigned mouse_message) {
+  if (!tray_host_->present) headless::FailLoudly("a tray icon clicked while no host shows it");
+  for (const auto& weak : tray_icons_) {
+    auto icon = weak.lock();
+    if (!icon || icon->record.owner != owner || icon->record.id != id) continue;
+    Message message;
+    message.tray_id = id;
+    message.mouse_message = mouse_message;
+    Post(owner, MessageKind::kTrayNotify, std::move(message));
+    return;
+  }
+  headless::FailLoudly("no tray icon " + std::to_string(id) + " of window " +
+                       std::to_string(owner) + " to click");
+}
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+// Web views of the headless backend: what the host asked of each view, and the events a page
+// would raise, posted as the real backend posts them from the engine's signals.
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/headless_failure.h"
+
+namespace platform {
+
+using headless::WindowRecord;
+
+WindowRecord* HeadlessBackend::FindWebView(WindowId view) {
+  WindowRecord& record = Find(view);
+  const bool is_view =
+      record.kind == Kind::kControl && record.control_kind == ControlKind::kWebView;
+  return is_view ? &record : nullptr;
+}
+
+WindowRecord& HeadlessBackend::ExpectWebView(WindowId view, const char* operation) {
+  WindowRecord* record = FindWebView(view);
+  if (!record) {
+    headless::FailLoudly(std::string(operation) + " on window " + std::to_string(view) +
+                         ", which is not a web view");
+  }
+  return *record;
+}
+
+void HeadlessBackend::WebNavigate(WindowId view, const std::string& url) {
+  if (WindowRecord* record = FindWebView(view)) {
+    record->web.navigations.push_back(url);
+    record->web.uri = url;
+  }
+}
+
+void HeadlessBackend::WebLoadHtml(WindowId view, const std::string& html,
+                                  const std::string& base_uri) {
+  if (WindowRecord* record = FindWebView(view)) {
+    record->web.html = html;
+    record->web.uri = base_uri.empty() ? "about:blank" : base_uri;
+  }
+}
+
+std::string HeadlessBackend::WebGetUri(WindowId view) {
+  const WindowRecord* record = FindWebView(view);
+  return record ? record->web.uri : std::string();
+}
+
+void HeadlessBackend::WebSetSilent(WindowId view, bool silent) {
+  if (WindowRecord* record = FindWebView(view)) record->web.silent = silent;
+}
+
+void HeadlessBackend::WebExposeExternal(WindowId view) {
+  if (WindowRecord* record = FindWebView(view)) record->web.external_exposed = true;
+}
+
+void HeadlessBackend::RaiseNavigateComplete(WindowId view, const std::string& url, bool top_frame) {
+  WindowRecord& record = ExpectWebView(view, "RaiseNavigateComplete");
+  if (top_frame) record.web.uri = url;
+  Message message;
+  message.url = url;
+  message.top_frame = top_frame;
+  Post(view, MessageKind::kNavigateComplete, std::move(message));
+}
+
+// Without an exposed external the page has no window.external; its call fails in the page and
+// never reaches the host.
+bool HeadlessBackend::RaiseExternalCall(WindowId view, const std::string& method,
+                                        const std::vector<ScriptValue>& args) {
+  if (!ExpectWebView(view, "RaiseExternalCall").web.external_exposed) return false;
+  Message message;
+  message.method = method;
+  message.args = args;
+  Post(view, MessageKind::kExternalCall, std::move(message));
+  return true;
+}
+
+void HeadlessBackend::RaiseWebProcessGone(WindowId view) {
+  ExpectWebView(view, "RaiseWebProcessGone");
+  Post(view, MessageKind::kWebProcessGone);
+}
+
+}  // namespace platform
