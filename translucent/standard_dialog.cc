@@ -1,3 +1,4 @@
+#include "translucent/dialog_keys.h"
 #include "translucent/standard_dialog.h"
 
 CStandardDialog::CStandardDialog(int template_id, ColorRef color_key, platform::Wnd* parent)
@@ -17,6 +18,10 @@ void CStandardDialog::OnOK() {
 void CStandardDialog::OnCancel() {
   CloseParent();
   platform::Dialog::OnCancel();
+}
+
+bool CStandardDialog::PreTranslateMessage(const platform::Message& message) {
+  return DispatchEnterOrEscape(message) || platform::Dialog::PreTranslateMessage(message);
 }
 
 void CStandardDialog::CloseParent() {

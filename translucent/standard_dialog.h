@@ -25,6 +25,10 @@ class CStandardDialog : public platform::DHtmlDialog {
   // Both ask the parent (the translucent dialog) to close first.
   void OnOK() override;
   void OnCancel() override;
+  // Enter and Escape typed in the overlay's controls (the page's login form, say) go straight
+  // to them: the dialog manager never turns them into OK or Cancel, which would swallow the
+  // page's Enter and close the whole launcher on Escape without asking.
+  bool PreTranslateMessage(const platform::Message& message) override;
 
   // The overlay is a layer whose background is transparent, so nothing is painted in the key
   // colour; the key is kept for what it names: the colour the overlay treats as see-through.

@@ -1,3 +1,4 @@
+#include "translucent/dialog_keys.h"
 #include "translucent/translucent_dialog.h"
 
 #include <cstdio>
@@ -83,10 +84,5 @@ void CTranslucentDialog::OnSize(int cx, int cy) {
 }
 
 bool CTranslucentDialog::PreTranslateMessage(const platform::Message& message) {
-  if (message.kind == platform::MessageKind::kKeyDown &&
-      (message.key == platform::VK_RETURN || message.key == platform::VK_ESCAPE)) {
-    TranslateAndDispatch(message);
-    return true;
-  }
-  return platform::Dialog::PreTranslateMessage(message);
+  return DispatchEnterOrEscape(message) || platform::Dialog::PreTranslateMessage(message);
 }

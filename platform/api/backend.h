@@ -87,6 +87,9 @@ class Backend {
   virtual void WaitAndDispatch() = 0;
 
   virtual Rect GetWorkArea() = 0;
+  // The full path of the running executable: the real one, unless a test backend places the
+  // program elsewhere.
+  virtual std::string GetModuleFileName();
 
   virtual WindowId CreateTopLevel(const TopLevelSpec& spec) = 0;
   // A transparent layer inside `top_level`, above its content, covering it; only the controls

@@ -4,12 +4,24 @@
 #include <filesystem>
 #include <system_error>
 
-namespace platform {
+#include "platform/api/runtime.h"
 
-std::string GetModuleFileName() {
+namespace platform {
+namespace {
+
+std::string RunningImagePath() {
   std::error_code error;
   std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::string() : path.string();
+}
+
+}  // namespace
+
+std::string Backend::GetModuleFileName() { return RunningImagePath(); }
+
+std::string GetModuleFileName() {
+  return Runtime::Exists() ? Runtime::Current().backend().GetModuleFileName()
+                           : RunningImagePath();
 }
 
 }  // namespace platform
