@@ -1,0 +1,472 @@
+// Web views of the GTK backend: WebKitWebViews sharing one web context with persistent website
+// data, reporting completed navigations of every frame, optionally offering window.external to
+// their pages, and answering script dialogs, permission and authentication requests without any
+// dialog while silent.
+//
+// Page events reach the product only as queued messages (Runtime::Post): a handler of the
+// product may run a nested loop that destroys the very view whose signal is being emitted.
+#include "platform/gtk/gtk_backend.h"
+
+#include <glib/gstdio.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::gtk {
+namespace {
+
+struct ObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, ObjectUnref>;
+
+// A signal handler connected to an object that outlives the connection's owner, or may.
+// Disconnects on destruction and keeps the object alive until then.
+class Connection {
+ public:
+  Connection(gpointer instance, const char* signal, GCallback callback, gpointer data)
+      : instance_(G_OBJECT(g_object_ref(instance))),
+        id_(g_signal_connect(instance, signal, callback, data)) {}
+  ~Connection() {
+    if (g_signal_handler_is_connected(instance_.get(), id_)) {
+      g_signal_handler_disconnect(instance_.get(), id_);
+    }
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+ private:
+  Owned<GObject> instance_;
+  gulong id_;
+};
+
+// Where each view keeps what the backend knows about it: its object data under this key.
+constexpr char kStateKey[] = "kelvarin-web-view";
+
+// Navigation reports come from a script world of our own: page script can neither see nor
+// forge them. window.external lives in the page's world, where page script calls it.
+// The scripts below name the handlers as well.
+constexpr char kReportWorld[] = "kelvarin";
+constexpr char kNavigationHandler[] = "kelvarinNavigation";
+constexpr char kExternalHandler[] = "kelvarinExternal";
+
+// Longest text accepted from page script: a URL or one converted outLink argument, in UTF-8
+// bytes. No launcher page needs more; the cap keeps a hostile page from pushing arbitrary
+// amounts of memory through the product. The scripts below apply the same number to UTF-16
+// lengths first (never more than the UTF-8 length), so that such text is not even sent.
+constexpr std::size_t kMaxText = 1 << 20;
+// At most this many outLink arguments are taken; calls with more are dropped.
+constexpr unsigned kMaxExternalArgs = 16;
+
+// The host pages show no scroll bars; they can still be scrolled with the wheel and keys.
+constexpr char kNoScrollBarsStyle[] =
+    "html { scrollbar-width: none !important; }\n"
+    "::-webkit-scrollbar { display: none !important; }\n";
+
+// Reports each document when it starts, in every frame, and again when it comes back from the
+// back-forward cache (no new document starts then).
+constexpr char kNavigationScript[] = R"js((() => {
+  const handler = window.webkit.messageHandlers.kelvarinNavigation;
+  const report = () => {
+    const url = location.href;
+    if (url.length > 1048576) return;
+    handler.postMessage({kind: 'navigate', top: window === window.top, url});
+  };
+  report();
+  addEventListener('pageshow', (event) => { if (event.persisted) report(); });
+})();)js";
+
+// window.external with outLink. Each argument is converted to text here, in the page: numbers
+// as String(n), objects through their own string conversion (a conversion that throws is
+// reported as failed). outLink declares two parameters; missing ones are sent as undefined. The
+// property is non-configurable and read-only, so the page can neither replace nor delete it, and
+// it takes the place of any window.external the engine itself might offer.
+constexpr char kExternalScript[] = R"js((() => {
+  const handler = window.webkit.messageHandlers.kelvarinExternal;
+  const post = handler.postMessage.bind(handler);
+  const toText = String;
+  const limit = 1048576;
+  const text = (kind, value) => {
+    const converted = toText(value);
+    return converted.length > limit ? {kind: 'failed'} : {kind, text: converted};
+  };
+  const tag = (value) => {
+    switch (typeof value) {
+      case 'undefined': return {kind: 'undefined'};
+      case 'string': return text('string', value);
+      case 'number':
+      case 'bigint': return text('number', value);
+      case 'boolean': return text('boolean', value);
+      default:
+        if (value === null) return {kind: 'null'};
+        try {
+          return text('object', value);
+        } catch (error) {
+          return {kind: 'failed'};
+        }
+    }
+  };
+  const external = {
+    outLink(...args) {
+      const count = args.length < 2 ? 2 : args.length;
+      const tagged = [];
+      for (let i = 0; i < count; ++i) tagged[i] = tag(args[i]);
+      post({kind: 'external', method: 'outLink', args: tagged});
+    },
+  };
+  Object.freeze(external);
+  Object.defineProperty(window, 'external',
+                        {value: external, configurable: false, enumerable: true, writable: false});
+})();)js";
+
+struct WebViewState {
+  WebViewState(GtkBackend& backend, WindowId id, WebKitWebView* view)
+      : backend(backend), id(id), view(view) {}
+  ~WebViewState() {
+    // When the view is being finalized its own handlers are gone already.
+    g_signal_handlers_disconnect_by_data(view, this);
+  }
+  WebKitUserContentManager* manager() { return webkit_web_view_get_user_content_manager(view); }
+  // Handles messages of `handler` with `callback`. The content manager may outlive the view.
+  void OnScriptMessages(const char* handler, GCallback callback) {
+    const std::string signal = std::string("script-message-received::") + handler;
+    manager_handlers.push_back(
+        std::make_unique<Connection>(manager(), signal.c_str(), callback, this));
+  }
+
+  GtkBackend& backend;
+  WindowId id;
+  WebKitWebView* view;  // not owned: the state lives in the view's object data
+  std::vector<std::unique_ptr<Connection>> manager_handlers;
+  bool silent = false;
+  bool external = false;
+};
+
+WebViewState* StateOf(GtkWidget* widget) {
+  return widget ? static_cast<WebViewState*>(g_object_get_data(G_OBJECT(widget), kStateKey))
+                : nullptr;
+}
+
+void DeleteState(gpointer state) {
+  delete static_cast<WebViewState*>(state);
+}
+
+WebViewState* FindState(GtkBackend& backend, WindowId view) {
+  NativeWindow* window = backend.Find(view);
+  if (!window || !window->is_control || window->control_kind != ControlKind::kWebView) {
+    return nullptr;
+  }
+  return StateOf(window->widget);
+}
+
+// --- Shared web context ---
+
+// A directory of ours under `base`, readable by the user alone: it holds cookies and other
+// credentials.
+std::string PrivateDirectory(const char* base) {
+  g_autofree gchar* path = g_build_filename(base, "kelvarin", nullptr);
+  if (g_mkdir_with_parents(path, 0700) != 0 || g_chmod(path, 0700) != 0) {
+    g_warning("cannot make the private directory %s: %s", path, g_strerror(errno));
+  }
+  return path;
+}
+
+// One context for every view of the process, with persistent website data, so that a login made
+// in the launcher page is known to the game page and survives a restart.
+//
+// Cookies are accepted from every site, third parties included: publishers' launcher pages
+// commonly sign in through a login frame of another site, and the session that frame sets must
+// reach the game page. The views show only the publisher's pages, never arbitrary browsing.
+WebKitWebContext* CreateSharedContext() {
+  const std::string data_dir = PrivateDirectory(g_get_user_data_dir());
+  const std::string cache_dir = PrivateDirectory(g_get_user_cache_dir());
+  Owned<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+  webkit_website_data_manager_set_tls_errors_policy(data.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
+  WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(context);
+  g_autofree gchar* cookie_file = g_build_filename(data_dir.c_str(), "cookies.sqlite", nullptr);
+  webkit_cookie_manager_set_persistent_storage(cookies, cookie_file,
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
+  return context;
+}
+
+WebKitWebContext* SharedContext() {
+  static WebKitWebContext* const context = CreateSharedContext();
+  return context;
+}
+
+// --- Values received from page script ---
+
+// A property of a script object, or null.
+Owned<JSCValue> Property(JSCValue* object, const char* name) {
+  if (!jsc_value_is_object(object)) return nullptr;
+  return Owned<JSCValue>(jsc_value_object_get_property(object, name));
+}
+
+// The string a value holds, or nothing when it is no string or longer than kMaxText.
+std::optional<std::string> StringOf(JSCValue* value) {
+  if (!value || !jsc_value_is_string(value)) return std::nullopt;
+  g_autofree gchar* text = jsc_value_to_string(value);
+  if (!text || std::strlen(text) > kMaxText) return std::nullopt;
+  return std::string(text);
+}
+
+bool HasKind(JSCValue* message, const char* kind) {
+  Owned<JSCValue> value = Property(message, "kind");
+  std::optional<std::string> text = StringOf(value.get());
+  return text && *text == kind;
+}
+
+// One tagged argument of an outLink call: {kind, text}. An argument whose text is missing where
+// its kind needs one makes the whole call malformed (false); text over kMaxText counts as a
+// failed conversion, like the conversions the page script reports as failed.
+bool ReadArgument(JSCValue* tagged, ScriptValue& out) {
+  struct KindName {
+    const char* name;
+    ScriptValue::Kind kind;
+    bool has_text;
+  };
+  static constexpr KindName kKinds[] = {
+      {"undefined", ScriptValue::Kind::kUndefined, false},
+      {"null", ScriptValue::Kind::kNull, false},
+      {"failed", ScriptValue::Kind::kConversionFailed, false},
+      {"string", ScriptValue::Kind::kString, true},
+      {"number", ScriptValue::Kind::kNumber, true},
+      {"boolean", ScriptValue::Kind::kBoolean, true},
+      {"object", ScriptValue::Kind::kObject, true},
+  };
+  Owned<JSCValue> kind_value = Property(tagged, "kind");
+  std::optional<std::string> kind = StringOf(kind_value.get());
+  if (!kind) return false;
+  for (const KindName& known : kKinds) {
+    if (*kind != known.name) continue;
+    out = ScriptValue{known.kind, {}};
+    if (!known.has_text) return true;
+    Owned<JSCValue> text_value = Property(tagged, "text");
+    if (!text_value || !jsc_value_is_string(text_value.get())) return false;
+    if (std::optional<std::string> text = StringOf(text_value.get())) {
+      out.text = std::move(*text);
+    } else {
+      out = ScriptValue{ScriptValue::Kind::kConversionFailed, {}};
+    }
+    return true;
+  }
+  return false;
+}
+
+// {kind: "external", method: "outLink", args: [...]}, or nothing when it has another shape.
+std::optional<Message> ReadExternalCall(JSCValue* message) {
+  if (!HasKind(message, "external")) return std::nullopt;
+  Owned<JSCValue> method_value = Property(message, "method");
+  std::optional<std::string> method = StringOf(method_value.get());
+  if (!method || *method != "outLink") return std::nullopt;
+  Owned<JSCValue> args = Property(message, "args");
+  if (!args || !jsc_value_is_array(args.get())) return std::nullopt;
+  Owned<JSCValue> length_value = Property(args.get(), "length");
+  if (!length_value || !jsc_value_is_number(length_value.get())) return std::nullopt;
+  const double length = jsc_value_to_double(length_value.get());
+  if (!(length >= 0 && length <= kMaxExternalArgs)) return std::nullopt;
+
+  Message call;
+  call.kind = MessageKind::kExternalCall;
+  call.method = std::move(*method);
+  call.args.resize(static_cast<std::size_t>(length));
+  for (guint i = 0; i < call.args.size(); ++i) {
+    Owned<JSCValue> tagged(jsc_value_object_get_property_at_index(args.get(), i));
+    if (!ReadArgument(tagged.get(), call.args[i])) return std::nullopt;
+  }
+  return call;
+}
+
+// {kind: "navigate", top: boolean, url: string}, or nothing when it has another shape.
+std::optional<Message> ReadNavigation(JSCValue* message) {
+  if (!HasKind(message, "navigate")) return std::nullopt;
+  Owned<JSCValue> top = Property(message, "top");
+  Owned<JSCValue> url_value = Property(message, "url");
+  std::optional<std::string> url = StringOf(url_value.get());
+  if (!top || !jsc_value_is_boolean(top.get()) || !url) return std::nullopt;
+  Message navigation;
+  navigation.kind = MessageKind::kNavigateComplete;
+  navigation.top_frame = jsc_value_to_boolean(top.get());
+  navigation.url = std::move(*url);
+  return navigation;
+}
+
+void PostFromScript(WebViewState& state, WebKitJavascriptResult* result,
+                    std::optional<Message> (*read)(JSCValue*)) {
+  std::optional<Message> message = read(webkit_javascript_result_get_js_value(result));
+  if (!message) return;
+  message->window = state.id;
+  state.backend.runtime().Post(std::move(*message));
+}
+
+void OnNavigationMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                         gpointer state) {
+  PostFromScript(*static_cast<WebViewState*>(state), result, ReadNavigation);
+}
+
+void OnExternalMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer state) {
+  PostFromScript(*static_cast<WebViewState*>(state), result, ReadExternalCall);
+}
+
+// --- New windows ---
+
+// Pages never open windows of the launcher: web addresses go to the user's browser and
+// everything else (about:blank, javascript:, data:, file:) is dropped.
+void OpenInUserBrowser(WebKitWebView* view, WebKitNavigationAction* action) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const char* scheme = uri ? g_uri_peek_scheme(uri) : nullptr;
+  if (g_strcmp0(scheme, "http") != 0 && g_strcmp0(scheme, "https") != 0) return;
+  Owned<GdkAppLaunchContext> launch(
+      gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(view))));
+  // Asynchronous: looking up and starting the browser may wait on D-Bus.
+  g_app_info_launch_default_for_uri_async(uri, G_APP_LAUNCH_CONTEXT(launch.get()), nullptr, nullptr,
+                                          nullptr);
+}
+
+// window.open().
+GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
+  OpenInUserBrowser(view, action);
+  return nullptr;
+}
+
+// Links and forms aimed at a new window (target="_blank" and unknown frame names).
+gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                        WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  OpenInUserBrowser(view, webkit_navigation_policy_decision_get_navigation_action(
+                              WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// --- Silent mode ---
+
+gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer state) {
+  if (!static_cast<WebViewState*>(state)->silent) return FALSE;
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+      break;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);  // the page may be left
+      break;
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:  // no text set: the prompt answers null
+      break;
+  }
+  return TRUE;
+}
+
+gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer state) {
+  if (!static_cast<WebViewState*>(state)->silent) return FALSE;
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+// Goes on without credentials, as a browser does when its log-in box is cancelled: the page
+// gets the server's refusal (401) instead of an aborted load.
+gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer state) {
+  if (!static_cast<WebViewState*>(state)->silent) return FALSE;
+  webkit_authentication_request_authenticate(request, nullptr);
+  return TRUE;
+}
+
+// Invalid TLS certificates are refused by the context's policy; load-failed-with-tls-errors is
+// left unhandled, so WebKit shows its error page and no exception is ever allowed.
+
+void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  auto& state = *static_cast<WebViewState*>(data);
+  Message gone;
+  gone.window = state.id;
+  gone.kind = MessageKind::kWebProcessGone;
+  state.backend.runtime().Post(std::move(gone));
+}
+
+}  // namespace
+
+GtkWidget* GtkBackend::CreateWebView(NativeWindow& control) {
+  Owned<WebKitUserContentManager> manager(webkit_user_content_manager_new());
+  // One content manager per view: window.external is given to some views only.
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(),
+                                            "user-content-manager", manager.get(), nullptr));
+  auto* state = new WebViewState(*this, control.id, view);
+  g_object_set_data_full(G_OBJECT(view), kStateKey, state, DeleteState);
+
+  WebKitUserStyleSheet* style =
+      webkit_user_style_sheet_new(kNoScrollBarsStyle, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(manager.get(), style);
+  webkit_user_style_sheet_unref(style);
+
+  state->OnScriptMessages(kNavigationHandler, G_CALLBACK(OnNavigationMessage));
+  webkit_user_content_manager_register_script_message_handler_in_world(
+      manager.get(), kNavigationHandler, kReportWorld);
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      kNavigationScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kReportWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager.get(), script);
+  webkit_user_script_unref(script);
+
+  g_signal_connect(view, "create", G_CALLBACK(OnCreate), state);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), state);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), state);
+  g_signal_connect(view, "permission-request", G_CALLBACK(OnPermissionRequest), state);
+  g_signal_connect(view, "authenticate", G_CALLBACK(OnAuthenticate), state);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), state);
+  return GTK_WIDGET(view);
+}
+
+void GtkBackend::ReleaseWebView(NativeWindow& control) {
+  // Deleting the state disconnects every handler: nothing is reported while the view goes.
+  if (StateOf(control.widget)) g_object_set_data(G_OBJECT(control.widget), kStateKey, nullptr);
+}
+
+void GtkBackend::WebNavigate(WindowId view, const std::string& url) {
+  WebViewState* state = FindState(*this, view);
+  if (!state) return;
+  // WebKit takes any text: an empty address loads about:blank, one it cannot parse shows its
+  // error page ("The URL can't be shown"), each reported as a completed navigation of about:blank.
+  webkit_web_view_load_uri(state->view, url.c_str());
+}
+
+void GtkBackend::WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) {
+  WebViewState* state = FindState(*this, view);
+  if (!state) return;
+  webkit_web_view_load_html(state->view, html.c_str(),
+                            base_uri.empty() ? nullptr : base_uri.c_str());
+}
+
+std::string GtkBackend::WebGetUri(WindowId view) {
+  WebViewState* state = FindState(*this, view);
+  const char* uri = state ? webkit_web_view_get_uri(state->view) : nullptr;
+  return uri ? uri : "";
+}
+
+void GtkBackend::WebSetSilent(WindowId view, bool silent) {
+  if (WebViewState* state = FindState(*this, view)) state->silent = silent;
+}
+
+void GtkBackend::WebExposeExternal(WindowId view) {
+  WebViewState* state = FindState(*this, view);
+  if (!state || state->external) return;
+  state->external = true;
+  WebKitUserContentManager* manager = state->manager();
+  state->OnScriptMessages(kExternalHandler, G_CALLBACK(OnExternalMessage));
+  webkit_user_content_manager_register_script_message_handler(manager, kExternalHandler);
+  WebKitUserScript* script =
+      webkit_user_script_new(kExternalScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+}  // namespace platform::gtk
