@@ -20,7 +20,9 @@ void ReleaseMainWindow(platform::Wnd* main_window) {
 
 }  // namespace
 
-CTranslucentApp* TheApp() { return static_cast<CTranslucentApp*>(platform::AfxGetApp()); }
+CTranslucentApp* TheApp() {
+  return static_cast<CTranslucentApp*>(platform::AfxGetApp());
+}
 
 bool CTranslucentApp::InitInstance() {
   RunLauncher();

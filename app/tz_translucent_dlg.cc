@@ -7,4 +7,6 @@ CTzTranslucentDlg::CTzTranslucentDlg(std::uint16_t skin_id, platform::ResourceTy
                                      platform::Wnd* parent)
     : CTranslucentDialog(IDD_TRANSLUCENT_DIALOG, skin_id, skin_type, parent) {}
 
-CStandardDialog* CTzTranslucentDlg::CreateOverlayDialog() { return new CTzStandardDlg(this); }
+CStandardDialog* CTzTranslucentDlg::CreateOverlayDialog() {
+  return new CTzStandardDlg(this);
+}

@@ -5,8 +5,7 @@
 
 class CTzTranslucentDlg : public CTranslucentDialog {
  public:
-  CTzTranslucentDlg(std::uint16_t skin_id, platform::ResourceType skin_type,
-                    platform::Wnd* parent);
+  CTzTranslucentDlg(std::uint16_t skin_id, platform::ResourceType skin_type, platform::Wnd* parent);
 
  protected:
   // The launcher overlay, owned by this window.

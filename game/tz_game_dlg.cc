@@ -112,7 +112,9 @@ void CTzGameDlg::ToggleFullScreen() {
   }
 }
 
-void CTzGameDlg::RefreshGame() { Navigate(m_strGameUrl); }
+void CTzGameDlg::RefreshGame() {
+  Navigate(m_strGameUrl);
+}
 
 void CTzGameDlg::OnSize(int /*cx*/, int /*cy*/) {
   if (m_hIcon) SetIcon(*m_hIcon, true);
@@ -141,4 +143,6 @@ void CTzGameDlg::OnClose() {
   TheApp()->ReturnToLauncher();
 }
 
-void CTzGameDlg::OnWebProcessGone(int /*control_id*/) { RefreshGame(); }
+void CTzGameDlg::OnWebProcessGone(int /*control_id*/) {
+  RefreshGame();
+}

@@ -7,7 +7,9 @@
 namespace {
 
 // x * y / 255, rounded to nearest.
-inline std::uint32_t MulDiv255(std::uint32_t x, std::uint32_t y) { return (x * y + 127) / 255; }
+inline std::uint32_t MulDiv255(std::uint32_t x, std::uint32_t y) {
+  return (x * y + 127) / 255;
+}
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-#include "translucent/dialog_keys.h"
 #include "translucent/standard_dialog.h"
+#include "translucent/dialog_keys.h"
 
 CStandardDialog::CStandardDialog(int template_id, ColorRef color_key, platform::Wnd* parent)
     : platform::DHtmlDialog(template_id, 0, parent), m_colorKey(color_key) {}
@@ -8,7 +8,9 @@ void CStandardDialog::CreateModeless() {
   if (platform::Wnd* parent = GetParentObject()) CreateOverlay(*parent);
 }
 
-bool CStandardDialog::OnInitDialog() { return platform::Dialog::OnInitDialog(); }
+bool CStandardDialog::OnInitDialog() {
+  return platform::Dialog::OnInitDialog();
+}
 
 void CStandardDialog::OnOK() {
   CloseParent();

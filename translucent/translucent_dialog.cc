@@ -1,5 +1,5 @@
-#include "translucent/dialog_keys.h"
 #include "translucent/translucent_dialog.h"
+#include "translucent/dialog_keys.h"
 
 #include <cstdio>
 
@@ -69,7 +69,9 @@ void CTranslucentDialog::RenderFrame() {
   UpdateLayeredWindow(GetWindowRect().TopLeft(), frame);
 }
 
-void CTranslucentDialog::OnRenderRequest(int /*argument*/) { RenderFrame(); }
+void CTranslucentDialog::OnRenderRequest(int /*argument*/) {
+  RenderFrame();
+}
 
 void CTranslucentDialog::OnLButtonDown(const platform::Message& press) {
   if (m_bDragEnabled) BeginInteractiveMove(press);

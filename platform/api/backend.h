@@ -20,8 +20,8 @@ struct TopLevelSpec {
   Rect rect;  // outer position and size on screen
   bool decorated = true;
   bool resizable = false;
-  bool layered = false;         // content is only what PushFrame supplies, with per-pixel alpha
-  bool taskbar_button = true;   // shown in taskbars and pagers
+  bool layered = false;        // content is only what PushFrame supplies, with per-pixel alpha
+  bool taskbar_button = true;  // shown in taskbars and pagers
 };
 
 enum class ControlKind { kPushButton, kImageButton, kWebView };

@@ -60,14 +60,14 @@ struct ScriptValue {
 };
 
 enum class MessageKind {
-  kClose,             // a request to close the window
-  kCommand,           // a control was clicked; `control_id` names it
-  kMove,              // the window moved; `point` is its new top-left corner on screen
-  kSize,              // the window was resized; `size` is its new client size
-  kLButtonDown,       // `point` in window coordinates
+  kClose,        // a request to close the window
+  kCommand,      // a control was clicked; `control_id` names it
+  kMove,         // the window moved; `point` is its new top-left corner on screen
+  kSize,         // the window was resized; `size` is its new client size
+  kLButtonDown,  // `point` in window coordinates
   kRButtonDown,
   kRButtonUp,
-  kKeyDown,           // `key` is the virtual-key code
+  kKeyDown,  // `key` is the virtual-key code
   kKeyUp,
   kNavigateComplete,  // a web view committed a navigation of a frame; `url`, `top_frame`
   kExternalCall,      // page script called window.external.`method`(`args`)

@@ -27,10 +27,16 @@ int WinApp::Run() {
   return ExitInstance();
 }
 
-int WinApp::ExitInstance() { return Runtime::Current().QuitCode(); }
+int WinApp::ExitInstance() {
+  return Runtime::Current().QuitCode();
+}
 
-WinApp* AfxGetApp() { return g_current_app; }
+WinApp* AfxGetApp() {
+  return g_current_app;
+}
 
-Wnd* AfxGetMainWnd() { return g_current_app ? g_current_app->m_pMainWnd : nullptr; }
+Wnd* AfxGetMainWnd() {
+  return g_current_app ? g_current_app->m_pMainWnd : nullptr;
+}
 
 }  // namespace platform

@@ -19,14 +19,14 @@ bool DHtmlDialog::OnInitDialog() {
   spec.fill_parent = true;
   browser_ = runtime.CreateControl(m_hWnd, spec, WS_VISIBLE);
   if (auto page = FindResource(RT_HTML, html_resource_id_)) {
-    runtime.backend().WebLoadHtml(browser_, std::string(page->begin(), page->end()),
-                                  "about:blank");
+    runtime.backend().WebLoadHtml(browser_, std::string(page->begin(), page->end()), "about:blank");
   }
   return result;
 }
 
 void DHtmlDialog::Navigate(const std::string& url) {
-  if (Runtime::Current().IsWindow(browser_)) Runtime::Current().backend().WebNavigate(browser_, url);
+  if (Runtime::Current().IsWindow(browser_))
+    Runtime::Current().backend().WebNavigate(browser_, url);
 }
 
 void DHtmlDialog::SetExternalDispatch(AutomationObject* object) {

@@ -74,11 +74,17 @@ void Dialog::BindControl(int control_id, Wnd& member) {
   if (!data.empty()) member.OnInitData(message, data);
 }
 
-void Dialog::OnOK() { EndDialog(IDOK); }
+void Dialog::OnOK() {
+  EndDialog(IDOK);
+}
 
-void Dialog::OnCancel() { EndDialog(IDCANCEL); }
+void Dialog::OnCancel() {
+  EndDialog(IDCANCEL);
+}
 
-void Dialog::OnClose() { OnCancel(); }
+void Dialog::OnClose() {
+  OnCancel();
+}
 
 void Dialog::OnDestroy() {
   // A modal run whose window is destroyed under it has nothing left to run.
@@ -112,8 +118,8 @@ bool Dialog::CreateFromTemplate(WindowId host) {
     const Rect covered = runtime.backend().GetWindowRect(top_level);
     params = {covered.left, covered.top, covered.Width(), covered.Height(), style};
   } else {
-    const Rect client = dialog->ToPixels(Rect::FromXYWH(0, 0, dialog->rect.Width(),
-                                                        dialog->rect.Height()));
+    const Rect client =
+        dialog->ToPixels(Rect::FromXYWH(0, 0, dialog->rect.Width(), dialog->rect.Height()));
     const Rect outer = PlaceTopLevel(*dialog, AdjustWindowRect(client, dialog->style));
     TopLevelSpec spec;
     spec.title = dialog->caption;

@@ -51,7 +51,8 @@ void MFCButton::OnInitData(unsigned message, std::span<const std::uint8_t> data)
   if (message != kImageButtonSettingsMessage) return;
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
   if (auto style = SettingValue(text, "MFCButton_Style")) border_ = *style != kNoBorderStyle;
-  if (auto cursor = SettingValue(text, "MFCButton_CursorType")) hand_cursor_ = *cursor == kHandCursor;
+  if (auto cursor = SettingValue(text, "MFCButton_CursorType"))
+    hand_cursor_ = *cursor == kHandCursor;
   if (auto tooltip = SettingValue(text, "MFCButton_Tooltip")) tooltip_ = std::string(*tooltip);
   ApplyLook();
 }

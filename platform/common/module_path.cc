@@ -17,11 +17,12 @@ std::string RunningImagePath() {
 
 }  // namespace
 
-std::string Backend::GetModuleFileName() { return RunningImagePath(); }
+std::string Backend::GetModuleFileName() {
+  return RunningImagePath();
+}
 
 std::string GetModuleFileName() {
-  return Runtime::Exists() ? Runtime::Current().backend().GetModuleFileName()
-                           : RunningImagePath();
+  return Runtime::Exists() ? Runtime::Current().backend().GetModuleFileName() : RunningImagePath();
 }
 
 }  // namespace platform

@@ -39,8 +39,7 @@ std::optional<std::span<const std::uint8_t>> FindResource(ResourceType type, int
   std::lock_guard lock(mutex);
   auto it = cache.find(path);
   if (it == cache.end()) {
-    GBytes* bytes =
-        g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     if (!bytes) return std::nullopt;
     it = cache.emplace(path, bytes).first;
   }

@@ -54,7 +54,9 @@ Runtime& Runtime::Current() {
   return *g_current_runtime;
 }
 
-bool Runtime::Exists() { return g_current_runtime != nullptr; }
+bool Runtime::Exists() {
+  return g_current_runtime != nullptr;
+}
 
 void Runtime::Record(WindowId window, WindowId parent, int control_id, std::uint32_t style) {
   if (window == kNoWindow) return;
@@ -162,7 +164,9 @@ void Runtime::Post(Message message) {
   queue_.push_back(std::move(message));
 }
 
-void Runtime::Send(const Message& message) { Dispatch(message); }
+void Runtime::Send(const Message& message) {
+  Dispatch(message);
+}
 
 // Each object from the target window up to its top-level gets a look, innermost first, as on
 // the original platform: keys in an overlay's control reach the overlay dialog before the window

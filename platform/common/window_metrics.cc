@@ -10,7 +10,9 @@ constexpr int kSizingFrame = 8;
 constexpr int kCaption = 23;
 }  // namespace
 
-Rect GetWorkArea() { return Runtime::Current().backend().GetWorkArea(); }
+Rect GetWorkArea() {
+  return Runtime::Current().backend().GetWorkArea();
+}
 
 Rect AdjustWindowRect(const Rect& client, std::uint32_t style) {
   if ((style & WS_CAPTION) != WS_CAPTION) return client;

@@ -5,7 +5,9 @@
 namespace platform {
 namespace {
 
-Backend& TheBackend() { return Runtime::Current().backend(); }
+Backend& TheBackend() {
+  return Runtime::Current().backend();
+}
 
 // A popup without caption or sizing border, shown maximized, covers the whole monitor on the
 // original platform; on X11 that is the full-screen state.
@@ -66,9 +68,13 @@ void Wnd::SendCloseRequest() {
   Runtime::Current().Send(close);
 }
 
-void Wnd::DestroyWindow() { Runtime::Current().DestroyWindow(m_hWnd); }
+void Wnd::DestroyWindow() {
+  Runtime::Current().DestroyWindow(m_hWnd);
+}
 
-void Wnd::OnClose() { DestroyWindow(); }
+void Wnd::OnClose() {
+  DestroyWindow();
+}
 
 bool Wnd::ShowWindow(ShowCommand command) {
   Runtime& runtime = Runtime::Current();
@@ -135,9 +141,13 @@ bool Wnd::IsFullScreen() const {
   return Runtime::Current().IsWindow(m_hWnd) && TheBackend().GetState(m_hWnd).fullscreen;
 }
 
-WindowId Wnd::GetParentWindow() const { return Runtime::Current().ParentOf(m_hWnd); }
+WindowId Wnd::GetParentWindow() const {
+  return Runtime::Current().ParentOf(m_hWnd);
+}
 
-std::uint32_t Wnd::GetStyle() const { return Runtime::Current().StyleOf(m_hWnd); }
+std::uint32_t Wnd::GetStyle() const {
+  return Runtime::Current().StyleOf(m_hWnd);
+}
 
 void Wnd::ModifyStyle(std::uint32_t remove, std::uint32_t add) {
   Runtime& runtime = Runtime::Current();
@@ -152,6 +162,8 @@ void Wnd::BeginInteractiveMove(const Message& press) {
   if (Runtime::Current().IsWindow(m_hWnd)) TheBackend().BeginMoveDrag(m_hWnd, press);
 }
 
-void Wnd::TranslateAndDispatch(const Message& key) { TheBackend().DispatchKeyToFocus(key); }
+void Wnd::TranslateAndDispatch(const Message& key) {
+  TheBackend().DispatchKeyToFocus(key);
+}
 
 }  // namespace platform

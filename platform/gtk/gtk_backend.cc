@@ -35,9 +35,13 @@ GtkBackend::~GtkBackend() {
   while (!windows_.empty()) DestroyWindow(windows_.begin()->first);
 }
 
-void GtkBackend::Attach(Runtime& runtime) { runtime_ = &runtime; }
+void GtkBackend::Attach(Runtime& runtime) {
+  runtime_ = &runtime;
+}
 
-void GtkBackend::WaitAndDispatch() { g_main_context_iteration(nullptr, TRUE); }
+void GtkBackend::WaitAndDispatch() {
+  g_main_context_iteration(nullptr, TRUE);
+}
 
 Rect GtkBackend::GetWorkArea() {
   GdkDisplay* display = gdk_display_get_default();
@@ -72,7 +76,9 @@ GtkWindow* GtkBackend::ToplevelWindow(WindowId window) {
   return native ? GTK_WINDOW(native->widget) : nullptr;
 }
 
-void GtkBackend::DestroyWindow(WindowId window) { DestroyTree(window); }
+void GtkBackend::DestroyWindow(WindowId window) {
+  DestroyTree(window);
+}
 
 void GtkBackend::DestroyTree(WindowId window) {
   NativeWindow* native = Find(window);
@@ -107,9 +113,9 @@ void GtkBackend::DestroyTree(WindowId window) {
 GdkPixbuf* PixbufFromImage(const Image& image) {
   if (image.GetWidth() <= 0 || image.GetHeight() <= 0) return nullptr;
   GBytes* bytes = g_bytes_new(image.Rgba().data(), image.Rgba().size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
-                                                image.GetWidth(), image.GetHeight(),
-                                                image.GetWidth() * 4);
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.GetWidth(),
+                                image.GetHeight(), image.GetWidth() * 4);
   g_bytes_unref(bytes);
   return pixbuf;
 }
@@ -128,8 +134,8 @@ cairo_surface_t* SurfaceFromImage(const Image& image) {
     for (int x = 0; x < width; ++x, rgba += 4) {
       const unsigned a = rgba[3];
       const auto premultiply = [a](unsigned c) { return (c * a + 127) / 255; };
-      row[x] = a << 24 | premultiply(rgba[0]) << 16 | premultiply(rgba[1]) << 8 |
-               premultiply(rgba[2]);
+      row[x] =
+          a << 24 | premultiply(rgba[0]) << 16 | premultiply(rgba[1]) << 8 | premultiply(rgba[2]);
     }
   }
   cairo_surface_mark_dirty(surface);

@@ -28,10 +28,10 @@ struct NativeWindow {
   GtkWidget* widget = nullptr;
 
   // Top-levels only.
-  GtkWidget* client = nullptr;     // GtkOverlay filling the window
-  GtkWidget* content = nullptr;    // main child: frame area (layered) or GtkFixed (plain)
+  GtkWidget* client = nullptr;   // GtkOverlay filling the window
+  GtkWidget* content = nullptr;  // main child: frame area (layered) or GtkFixed (plain)
   bool layered = false;
-  cairo_surface_t* frame = nullptr;  // last pushed frame, premultiplied ARGB32
+  cairo_surface_t* frame = nullptr;        // last pushed frame, premultiplied ARGB32
   cairo_region_t* frame_opaque = nullptr;  // pixels of the frame with alpha > 0
   Point last_position{INT32_MIN, INT32_MIN};
   Size last_size{-1, -1};

@@ -16,9 +16,13 @@ struct WindowRef {
   WindowId id;
 };
 
-WindowRef* NewRef(GtkBackend* backend, WindowId id) { return new WindowRef{backend, id}; }
+WindowRef* NewRef(GtkBackend* backend, WindowId id) {
+  return new WindowRef{backend, id};
+}
 
-void FreeRef(gpointer data, GClosure*) { delete static_cast<WindowRef*>(data); }
+void FreeRef(gpointer data, GClosure*) {
+  delete static_cast<WindowRef*>(data);
+}
 
 template <typename Handler>
 void Connect(GtkWidget* widget, const char* signal, Handler handler, GtkBackend* backend,
@@ -32,7 +36,9 @@ NativeWindow* Resolve(gpointer data) {
   return ref->backend->Find(ref->id);
 }
 
-Runtime& RuntimeOf(gpointer data) { return static_cast<WindowRef*>(data)->backend->runtime(); }
+Runtime& RuntimeOf(gpointer data) {
+  return static_cast<WindowRef*>(data)->backend->runtime();
+}
 
 unsigned VirtualKeyOf(guint keyval) {
   switch (keyval) {
@@ -87,8 +93,8 @@ gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) 
   gdk_window_get_origin(gtk_widget_get_window(widget), &origin_x, &origin_y);
   Message press;
   press.window = window->id;
-  press.point = Point{static_cast<int>(event->x_root) - origin_x,
-                      static_cast<int>(event->y_root) - origin_y};
+  press.point =
+      Point{static_cast<int>(event->x_root) - origin_x, static_cast<int>(event->y_root) - origin_y};
   press.native_event = event;
   if (event->button == GDK_BUTTON_PRIMARY) {
     press.kind = MessageKind::kLButtonDown;
@@ -179,8 +185,8 @@ gboolean OnImageButtonDraw(GtkWidget* area, cairo_t* cr, gpointer data) {
   NativeWindow* button = Resolve(data);
   if (!button) return FALSE;
   const bool hot = gtk_widget_get_state_flags(button->widget) & GTK_STATE_FLAG_PRELIGHT;
-  cairo_surface_t* picture = hot && button->hot_surface ? button->hot_surface
-                                                        : button->normal_surface;
+  cairo_surface_t* picture =
+      hot && button->hot_surface ? button->hot_surface : button->normal_surface;
   if (picture) {
     cairo_set_source_surface(cr, picture, 0, 0);
     cairo_paint(cr);
@@ -199,7 +205,9 @@ void ApplyButtonCursor(GtkWidget* widget) {
   if (cursor) g_object_unref(cursor);
 }
 
-void OnImageButtonRealize(GtkWidget* widget, gpointer) { ApplyButtonCursor(widget); }
+void OnImageButtonRealize(GtkWidget* widget, gpointer) {
+  ApplyButtonCursor(widget);
+}
 
 cairo_region_t* OpaqueRegionOf(const Frame& frame) {
   std::vector<cairo_rectangle_int_t> runs;

@@ -336,4 +336,8 @@ void HeadlessBackend::Post(WindowId window, MessageKind kind, Message message) {
   runtime_->Post(std::move(message));
 }
 
+std::string HeadlessBackend::GetModuleFileName() {
+  return module_file_name_.empty() ? Backend::GetModuleFileName() : module_file_name_;
+}
+
 }  // namespace platform

@@ -44,6 +44,9 @@ class HeadlessBackend : public Backend {
   void SetScreen(const Rect& screen) { screen_ = screen; }
   // Whether a notification host shows tray icons (default true).
   void SetTrayHostPresent(bool present);
+  // Where the program's executable lies (its folder holds config.ini); by default the real
+  // running image.
+  void SetModuleFileName(std::string path) { module_file_name_ = std::move(path); }
 
   // --- The loop ----------------------------------------------------------------------------
   // Queues what happens the next time a run waits for an event, one step per wait, in order.
@@ -105,6 +108,7 @@ class HeadlessBackend : public Backend {
   void Attach(Runtime& runtime) override;
   void WaitAndDispatch() override;
   Rect GetWorkArea() override { return work_area_; }
+  std::string GetModuleFileName() override;
 
   WindowId CreateTopLevel(const TopLevelSpec& wanted) override;
   WindowId CreateLayer(WindowId top_level) override;
@@ -176,6 +180,7 @@ class HeadlessBackend : public Backend {
   WindowId next_id_ = 1;
   Rect work_area_{0, 0, 1920, 1040};
   Rect screen_{0, 0, 1920, 1080};
+  std::string module_file_name_;
   std::vector<WindowId> stacking_;
   std::vector<WindowId> destroyed_;
   std::deque<std::function<void()>> steps_;
