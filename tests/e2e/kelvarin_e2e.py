@@ -591,7 +591,17 @@ def browser_urls():
 class E2ETestCase(unittest.TestCase):
     """Starts helpers with automatic clean-up; keeps the last screenshot and the program's
     output and, when KELVARIN_E2E_ARTIFACTS names a folder, saves them there if the test
-    fails."""
+    fails. Artifacts of an earlier run are removed when the first test case class starts."""
+
+    _artifacts_cleared = False
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        folder = os.environ.get("KELVARIN_E2E_ARTIFACTS")
+        if folder and not E2ETestCase._artifacts_cleared:
+            shutil.rmtree(folder, ignore_errors=True)
+            E2ETestCase._artifacts_cleared = True
 
     def setUp(self):
         self._programs = []

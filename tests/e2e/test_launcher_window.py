@@ -151,6 +151,7 @@ class LauncherWithoutCompositorTest(LauncherTestCase):
 
     @classmethod
     def setUpClass(cls):
+        super().setUpClass()
         if os.environ.get("KELVARIN_E2E_COMPOSITOR") != "0":
             raise unittest.SkipTest("needs a session with E2E_NO_COMPOSITOR=1")
 
