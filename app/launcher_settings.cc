@@ -30,7 +30,10 @@ std::string ReadLauncherSettingFrom(const std::string& directory, std::string_vi
 }
 
 std::string ReadLauncherSetting(std::string_view key) {
-  return ReadLauncherSettingFrom(GetModuleDirectory(), key);
+  // Without the executable's folder there is no config.ini to read: never guess another file.
+  const std::string directory = GetModuleDirectory();
+  if (directory.empty()) return std::string(kMissingSetting);
+  return ReadLauncherSettingFrom(directory, key);
 }
 
 std::string SettingOr(std::string value, std::string_view builtin) {

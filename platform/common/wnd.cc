@@ -84,8 +84,13 @@ bool Wnd::ShowWindow(ShowCommand command) {
   if (runtime.ParentOf(m_hWnd) == kNoWindow) {
     TheBackend().SetDecorations(m_hWnd, (style & WS_CAPTION) == WS_CAPTION,
                                 (style & WS_THICKFRAME) != 0);
+    TheBackend().Present(m_hWnd, PresentationFor(command, style));
+  } else {
+    // Layers and controls live inside their top-level, which alone is minimized or maximized;
+    // for them every command but hiding means shown.
+    TheBackend().Present(m_hWnd,
+                         command == ShowCommand::kHide ? Presentation::kHide : Presentation::kShow);
   }
-  TheBackend().Present(m_hWnd, PresentationFor(command, style));
   const bool visible = command != ShowCommand::kHide;
   runtime.SetStyle(m_hWnd, visible ? style | WS_VISIBLE : style & ~WS_VISIBLE);
   return was_visible;
