@@ -1,0 +1,273 @@
+// Hand-over between launcher and game window: the two triggers, the order of tear-down, nested
+// runs and the program's end from any depth.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/tz_translucent_dlg.h"
+#include "product_fixture.h"
+
+namespace {
+
+using Kind = platform::ScriptValue::Kind;
+using platform::WindowId;
+
+constexpr char kGameTitle[] = "Kelvarin  【F5刷新】【F11全屏】【F12最小托盘】";
+
+class HandOverTest : public ProductTest {
+ protected:
+  bool GameIsMain() const { return backend_.Window(MainWindow()).text == kGameTitle; }
+  // The URL the game window was asked to show after its start page.
+  std::string GameUrl() const {
+    const auto& navigations = backend_.Window(GameBrowser()).web.navigations;
+    return navigations.empty() ? "<none>" : navigations.back();
+  }
+  // The user closes the game window and answers Yes.
+  void CloseGameWithYes() {
+    backend_.QueueAnswer(platform::IDYES);
+    PostClose(MainWindow());
+  }
+  // The user closes the launcher with its close button and answers Yes.
+  void CloseLauncherWithYes() {
+    backend_.QueueAnswer(platform::IDYES);
+    backend_.ClickControl(LauncherControl(IDC_CLOSE));
+  }
+};
+
+TEST_F(HandOverTest, OutLinkReplacesTheLauncherByTheGameWindow) {
+  WindowId launcher = platform::kNoWindow;
+  std::vector<WindowId> launcher_windows;
+  backend_.Then([&] {
+    launcher = MainWindow();
+    launcher_windows = {LauncherControl(IDC_BROWSER), OverlayOf(launcher), launcher};
+    CallOutLink("tag", "http://127.0.0.1:8001/game");
+  });
+  backend_.Then([&] {
+    // Inside the game window's run: the launcher's windows went, in the order their close
+    // requests were posted, and the game window shows the second argument.
+    EXPECT_EQ(runtime_.RunDepth(), 2);
+    EXPECT_TRUE(GameIsMain());
+    const auto& destroyed = backend_.DestroyedWindows();
+    for (WindowId window : launcher_windows) {
+      EXPECT_NE(std::find(destroyed.begin(), destroyed.end(), window), destroyed.end());
+    }
+    EXPECT_LT(std::find(destroyed.begin(), destroyed.end(), launcher_windows[0]),
+              std::find(destroyed.begin(), destroyed.end(), launcher_windows[1]));
+    EXPECT_EQ(backend_.StackingOrder(), std::vector<WindowId>{MainWindow()});
+    EXPECT_EQ(GameUrl(), "http://127.0.0.1:8001/game");
+    EXPECT_FALSE(backend_.Window(GameBrowser()).web.external_exposed);
+    EXPECT_TRUE(backend_.Questions().empty());  // no prompt on the way
+    CloseGameWithYes();
+  });
+  backend_.Then([&] {
+    // A fresh launcher that loads its page again; the tray icon is gone.
+    EXPECT_EQ(runtime_.RunDepth(), 3);
+    EXPECT_NE(MainWindow(), launcher);
+    EXPECT_EQ(backend_.Window(MainWindow()).text, "Kelvarin");
+    EXPECT_EQ(backend_.Window(LauncherControl(IDC_BROWSER)).web.navigations.size(), 1u);
+    EXPECT_TRUE(backend_.TrayIcons().empty());
+    EXPECT_EQ(backend_.Questions().size(), 1u);
+    CloseLauncherWithYes();
+  });
+  EXPECT_EQ(app_.Run(), 0);
+  EXPECT_EQ(backend_.Questions().size(), 2u);
+  EXPECT_TRUE(backend_.StackingOrder().empty());
+}
+
+TEST_F(HandOverTest, OutLinkArgumentsBecomeTheGameUrl) {
+  struct Case {
+    std::vector<platform::ScriptValue> args;
+    std::string game_url;
+  };
+  const std::vector<Case> cases = {
+      {{{Kind::kString, "t"}, {Kind::kNumber, "42"}}, "42"},
+      {{{Kind::kString, "t"}, {Kind::kNull, ""}}, ""},
+      {{{Kind::kString, "t"}}, ""},  // second argument missing
+      {{}, ""},
+      {{{Kind::kNumber, "1"}, {Kind::kConversionFailed, ""}}, ""},
+      {{{Kind::kUndefined, ""}, {Kind::kString, "http://g.example/a?b=c"}},
+       "http://g.example/a?b=c"},
+      {{{Kind::kString, "t"}, {Kind::kObject, "[object Object]"}, {Kind::kString, "extra"}},
+       "[object Object]"},
+  };
+  std::size_t index = 0;
+  std::vector<std::string> game_urls;
+  std::function<void()> next_launcher_step;
+  next_launcher_step = [&] {
+    backend_.RaiseExternalCall(LauncherControl(IDC_BROWSER), "outLink", cases[index].args);
+    backend_.Then([&] {
+      game_urls.push_back(GameUrl());
+      CloseGameWithYes();
+      if (++index < cases.size()) {
+        backend_.Then(next_launcher_step);
+      } else {
+        backend_.Then([&] { CloseLauncherWithYes(); });
+      }
+    });
+  };
+  backend_.Then(next_launcher_step);
+  EXPECT_EQ(app_.Run(), 0);
+  ASSERT_EQ(game_urls.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(game_urls[i], cases[i].game_url) << "case " << i;
+  }
+}
+
+struct MarkerCase {
+  const char* what;
+  const char* config;
+  const char* frame_url;  // completed navigation of a frame of the launcher page
+  bool hands_over;
+};
+
+class MarkerTest : public HandOverTest, public testing::WithParamInterface<MarkerCase> {};
+
+TEST_P(MarkerTest, CompletedNavigationWithTheMarkerHandsOverOnTheTopLevelUrl) {
+  const MarkerCase& c = GetParam();
+  WriteConfig(c.config);
+  const std::string top_url = "http://127.0.0.1:8000/micro";
+  bool handed_over = false;
+  backend_.Then([&] {
+    const WindowId view = LauncherControl(IDC_BROWSER);
+    backend_.RaiseNavigateComplete(view, top_url, true);
+    backend_.RaiseNavigateComplete(view, c.frame_url, false);
+  });
+  backend_.Then([&] {
+    handed_over = GameIsMain();
+    if (handed_over) {
+      EXPECT_EQ(GameUrl(), top_url);
+      CloseGameWithYes();
+      backend_.Then([&] { CloseLauncherWithYes(); });
+    } else {
+      CloseLauncherWithYes();
+    }
+  });
+  EXPECT_EQ(app_.Run(), 0);
+  EXPECT_EQ(handed_over, c.hands_over);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markers, MarkerTest,
+    testing::Values(MarkerCase{"built-in marker in a frame's query", "",
+                               "http://127.0.0.1:8001/f?fullscn=1", true},
+                    MarkerCase{"marker given as error", "[qn]\nfullscn_key=error\n",
+                               "http://127.0.0.1:8001/x#fullscn=1", true},
+                    MarkerCase{"marker in another case", "", "http://127.0.0.1:8001/f?FULLSCN=1",
+                               false},
+                    MarkerCase{"configured marker in the host", "[qn]\nfullscn_key=play.\n",
+                               "http://play.example/", true},
+                    MarkerCase{"no marker", "", "http://127.0.0.1:8001/frame", false}),
+    [](const testing::TestParamInfo<MarkerCase>& info) {
+      std::string name = info.param.what;
+      std::replace_if(
+          name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+      return name;
+    });
+
+TEST_F(HandOverTest, EmptyMarkerHandsOverOnTheLauncherPageItself) {
+  WriteConfig("[qn]\nclient_web=http://127.0.0.1:8000/micro\nfullscn_key=\n");
+  backend_.Then([&] {
+    backend_.RaiseNavigateComplete(LauncherControl(IDC_BROWSER), "http://127.0.0.1:8000/micro");
+  });
+  backend_.Then([&] {
+    EXPECT_TRUE(GameIsMain());
+    EXPECT_EQ(GameUrl(), "http://127.0.0.1:8000/micro");
+    runtime_.PostQuit(0);
+  });
+  EXPECT_EQ(app_.Run(), 0);
+}
+
+TEST_F(HandOverTest, MarkerIsReadAfreshAtEveryEvent) {
+  WriteConfig("[qn]\nfullscn_key=first\n");
+  backend_.Then([&] {
+    backend_.RaiseNavigateComplete(LauncherControl(IDC_BROWSER), "http://a.example/second");
+  });
+  backend_.Then([&] {
+    EXPECT_FALSE(GameIsMain());
+    WriteConfig("[qn]\nfullscn_key=second\n");
+    backend_.RaiseNavigateComplete(LauncherControl(IDC_BROWSER), "http://a.example/second");
+  });
+  backend_.Then([&] {
+    EXPECT_TRUE(GameIsMain());
+    runtime_.PostQuit(0);
+  });
+  EXPECT_EQ(app_.Run(), 0);
+}
+
+TEST_F(HandOverTest, ATriggerFiresOncePerLauncher) {
+  backend_.Then([&] {
+    const WindowId view = LauncherControl(IDC_BROWSER);
+    CallOutLink("a", "http://first.example/");
+    CallOutLink("b", "http://second.example/");
+    backend_.RaiseNavigateComplete(view, "http://x.example/?fullscn=1", false);
+  });
+  backend_.Then([&] {
+    EXPECT_EQ(backend_.StackingOrder().size(), 1u);  // one game window, nothing else
+    EXPECT_EQ(GameUrl(), "http://first.example/");
+    EXPECT_EQ(runtime_.RunDepth(), 2);
+    runtime_.PostQuit(0);
+  });
+  EXPECT_EQ(app_.Run(), 0);
+}
+
+TEST_F(HandOverTest, PromptNoKeepsTheGameWindow) {
+  backend_.Then([&] { CallOutLink("t", "http://g.example/"); });
+  backend_.Then([&] {
+    backend_.QueueAnswer(platform::IDNO);
+    PostClose(MainWindow());
+  });
+  backend_.Then([&] {
+    EXPECT_TRUE(GameIsMain());
+    EXPECT_EQ(backend_.TrayIcons().size(), 1u);
+    EXPECT_EQ(runtime_.RunDepth(), 2);
+    runtime_.PostQuit(0);
+  });
+  EXPECT_EQ(app_.Run(), 0);
+}
+
+// Each trip from launcher to game and back adds two runs; closing the last launcher ends every
+// run and the program, showing and closing nothing on the way down.
+class RoundTripTest : public HandOverTest, public testing::WithParamInterface<int> {};
+
+TEST_P(RoundTripTest, DepthGrowsByTwoPerTripAndTheEndIsClean) {
+  const int trips = GetParam();
+  int done = 0;
+  int depth_at_end = 0;
+  std::function<void()> launcher_step;
+  launcher_step = [&] {
+    if (done == trips) {
+      depth_at_end = runtime_.RunDepth();
+      CloseLauncherWithYes();
+      return;
+    }
+    CallOutLink("t", "http://g.example/");
+    backend_.Then([&] {
+      ++done;
+      CloseGameWithYes();
+      backend_.Then(launcher_step);
+    });
+  };
+  backend_.Then(launcher_step);
+  EXPECT_EQ(app_.Run(), 0);
+  EXPECT_EQ(depth_at_end, 2 * trips + 1);
+  EXPECT_EQ(runtime_.RunDepth(), 0);
+  EXPECT_TRUE(backend_.StackingOrder().empty());
+  EXPECT_EQ(backend_.Questions().size(), static_cast<std::size_t>(trips + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trips, RoundTripTest, testing::Values(0, 1, 5, 100));
+
+TEST_F(HandOverTest, ClosingTheLauncherEndsTheProgramFromAnyDepth) {
+  // The launcher at depth 3 is closed through the window manager rather than its button.
+  backend_.Then([&] { CallOutLink("t", "http://g.example/"); });
+  backend_.Then([&] { CloseGameWithYes(); });
+  backend_.Then([&] {
+    ASSERT_EQ(runtime_.RunDepth(), 3);
+    PostClose(MainWindow());
+  });
+  EXPECT_EQ(app_.Run(), 0);
+  EXPECT_TRUE(backend_.StackingOrder().empty());
+}
+
+}  // namespace
