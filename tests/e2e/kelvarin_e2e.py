@@ -106,6 +106,9 @@ class Program:
     config: dict of the "qn" section's keys, written as UTF-8; config_bytes: the whole file
     as given; neither: no config.ini at all. The program starts with an empty working folder
     of its own, so that it can only find config.ini beside its executable.
+
+    Every program of one session shares the session's HOME and XDG folders (and so its
+    cookies); start it with env={"XDG_DATA_HOME": scratch_dir("data-")} for fresh ones.
     """
 
     def __init__(self, config=None, *, config_bytes=None, binary=None):
@@ -337,7 +340,8 @@ class Window:
 
 
 def find_windows(title=None, title_re=None, wm_class=None, pid=None):
-    """Managed top-level windows (the window manager's client list), filtered."""
+    """Managed top-level windows (the window manager's client list), filtered by exact title,
+    title pattern, WM_CLASS instance or class name, and _NET_WM_PID."""
     found = []
     for line in run("wmctrl", "-lpx").splitlines():
         fields = line.split(None, 5)
@@ -346,13 +350,14 @@ def find_windows(title=None, title_re=None, wm_class=None, pid=None):
         window_title = fields[5] if len(fields) > 5 else ""
         if pid is not None and int(fields[2]) != pid:
             continue
-        if wm_class is not None and wm_class not in fields[3].split("."):
-            continue
         if title is not None and window_title != title:
             continue
         if title_re is not None and not re.search(title_re, window_title):
             continue
-        found.append(Window(int(fields[0], 16)))
+        window = Window(int(fields[0], 16))
+        if wm_class is not None and wm_class not in (window.wm_class() or ()):
+            continue
+        found.append(window)
     return found
 
 
