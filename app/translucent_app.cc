@@ -34,6 +34,9 @@ int CTranslucentApp::ExitInstance() {
 }
 
 void CTranslucentApp::SwitchToGame(std::string url, std::string extra) {
+  // The launcher object stays alive until the program ends; its skin need not, or every round
+  // trip would keep another decoded skin of several megabytes.
+  if (auto* launcher = dynamic_cast<CTranslucentDialog*>(m_pMainWnd)) launcher->ReleaseSkin();
   ReleaseMainWindow(m_pMainWnd);
   CTzGameDlg game(nullptr);
   m_pMainWnd = &game;

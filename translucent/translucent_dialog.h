@@ -27,6 +27,9 @@ class CTranslucentDialog : public platform::Dialog, public IRenderListener {
   // Composes the skin and the visible widgets into a frame and pushes it to the window.
   void RenderFrame();
   void OnRenderRequest(int argument) override;
+  // Lets go of the decoded skin. For a dialog whose window has been handed over: it has
+  // nothing left to draw on, and its object lives on until the program ends.
+  void ReleaseSkin() { m_pSkinImage.reset(); }
 
  protected:
   // The derived class's overlay, constructed with this dialog as parent but not created; or

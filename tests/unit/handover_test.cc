@@ -256,7 +256,7 @@ TEST_P(RoundTripTest, DepthGrowsByTwoPerTripAndTheEndIsClean) {
   EXPECT_EQ(backend_.Questions().size(), static_cast<std::size_t>(trips + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Trips, RoundTripTest, testing::Values(0, 1, 5, 100));
+INSTANTIATE_TEST_SUITE_P(Trips, RoundTripTest, testing::Values(0, 1, 5, 1000));
 
 TEST_F(HandOverTest, ClosingTheLauncherEndsTheProgramFromAnyDepth) {
   // The launcher at depth 3 is closed through the window manager rather than its button.
