@@ -165,6 +165,14 @@ void OnCompositedChanged(GdkScreen*, gpointer data) {
   }
 }
 
+gboolean OnMappedLayered(GtkWidget*, GdkEvent*, gpointer data) {
+  if (NativeWindow* window = Resolve(data)) {
+    gtk_widget_input_shape_combine_region(window->widget, nullptr);
+    static_cast<WindowRef*>(data)->backend->UpdateShape(*window);
+  }
+  return FALSE;
+}
+
 void OnRealizeLayered(GtkWidget*, gpointer data) {
   if (NativeWindow* window = Resolve(data)) {
     static_cast<WindowRef*>(data)->backend->UpdateShape(*window);
@@ -253,6 +261,9 @@ WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& spec) {
     gtk_widget_set_size_request(native.content, spec.rect.Width(), spec.rect.Height());
     Connect(native.content, "draw", OnFrameDraw, this, native.id);
     Connect(window, "realize", OnRealizeLayered, this, native.id);
+    // Window managers that frame the window copy its input shape onto the frame when told of a
+    // change after mapping; a shape set before the map is not seen by all of them.
+    Connect(window, "map-event", OnMappedLayered, this, native.id);
     g_signal_connect_data(gtk_widget_get_screen(window), "composited-changed",
                           G_CALLBACK(OnCompositedChanged), NewRef(this, native.id), FreeRef,
                           GConnectFlags(0));
