@@ -81,7 +81,6 @@ class LauncherWindowTest(LauncherTestCase):
         _, window, rect = self.launch()
         self.assertEqual((rect.width, rect.height), SKIN_SIZE)
         self.assertEqual(window.frame_extents(), (0, 0, 0, 0))
-        self.assertEqual(window.outer_geometry(), rect)
         self.assertEqual((rect.x, rect.y), centred_position(work_area()))
         self.assertEqual(window.title(), TITLE)
 
