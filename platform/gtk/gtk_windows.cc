@@ -275,6 +275,10 @@ WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& spec) {
   gtk_widget_show(native.client);
   gtk_widget_show(native.content);
   gtk_window_move(GTK_WINDOW(window), spec.rect.left, spec.rect.top);
+  // The program chooses its windows' places; as a user-chosen position the window manager
+  // keeps it even where the window reaches past the work area.
+  GdkGeometry no_limits{};
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &no_limits, GDK_HINT_USER_POS);
 
   Connect(window, "delete-event", OnDeleteEvent, this, native.id);
   Connect(window, "key-press-event", OnKeyPress, this, native.id);
