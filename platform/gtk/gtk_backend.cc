@@ -70,9 +70,14 @@ NativeWindow& GtkBackend::Add(NativeWindow window) {
   return windows_.emplace(id, std::move(window)).first->second;
 }
 
-GtkWindow* GtkBackend::ToplevelWindow(WindowId window) {
+NativeWindow* GtkBackend::TopLevelOf(WindowId window) {
   NativeWindow* native = Find(window);
   while (native && native->parent != kNoWindow) native = Find(native->parent);
+  return native;
+}
+
+GtkWindow* GtkBackend::ToplevelWindow(WindowId window) {
+  NativeWindow* native = TopLevelOf(window);
   return native ? GTK_WINDOW(native->widget) : nullptr;
 }
 
@@ -104,9 +109,7 @@ void GtkBackend::DestroyTree(WindowId window) {
   windows_.erase(window);
   if (widget) gtk_widget_destroy(widget);
   if (parent != kNoWindow) {
-    NativeWindow* top = Find(parent);
-    while (top && top->parent != kNoWindow) top = Find(top->parent);
-    if (top) UpdateShape(*top);
+    if (NativeWindow* top = TopLevelOf(parent)) UpdateShape(*top);
   }
 }
 

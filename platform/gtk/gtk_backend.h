@@ -103,7 +103,10 @@ class GtkBackend : public Backend {
   void UpdateShape(NativeWindow& top);
   // The widget a top-level's or layer's controls are placed in.
   GtkWidget* ControlContainer(NativeWindow& parent);
+  NativeWindow* TopLevelOf(WindowId window);
   GtkWindow* ToplevelWindow(WindowId window);
+  // Tells the window's object that the window moved or was resized, when it was.
+  void ReportPlacement(WindowId window, Point position, Size size);
 
   // Web views (gtk_web_views.cc).
   GtkWidget* CreateWebView(NativeWindow& control);

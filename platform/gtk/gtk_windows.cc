@@ -125,25 +125,8 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
   int x = 0;
   int y = 0;
   gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-  Runtime& runtime = RuntimeOf(data);
-  const WindowId id = window->id;
-  if (window->last_position != Point{x, y}) {
-    window->last_position = Point{x, y};
-    Message move;
-    move.window = id;
-    move.kind = MessageKind::kMove;
-    move.point = Point{x, y};
-    runtime.Send(move);
-  }
-  window = Resolve(data);
-  if (window && window->last_size != Size{event->width, event->height}) {
-    window->last_size = Size{event->width, event->height};
-    Message size;
-    size.window = id;
-    size.kind = MessageKind::kSize;
-    size.size = window->last_size;
-    runtime.Send(size);
-  }
+  static_cast<WindowRef*>(data)->backend->ReportPlacement(window->id, Point{x, y},
+                                                          Size{event->width, event->height});
   return FALSE;
 }
 
@@ -370,9 +353,7 @@ void GtkBackend::Present(WindowId window, Presentation how) {
     } else {
       gtk_widget_show(widget);
     }
-    NativeWindow* top = Find(native->parent);
-    while (top && top->parent != kNoWindow) top = Find(top->parent);
-    if (top) UpdateShape(*top);
+    if (NativeWindow* top = TopLevelOf(native->parent)) UpdateShape(*top);
     return;
   }
   GtkWindow* gtk_window = GTK_WINDOW(widget);
@@ -448,9 +429,7 @@ void GtkBackend::MoveWindow(WindowId window, const Rect& rect) {
       gtk_fixed_move(GTK_FIXED(parent), native->widget, rect.left, rect.top);
       gtk_widget_set_size_request(native->widget, rect.Width(), rect.Height());
     }
-    NativeWindow* top = Find(native->parent);
-    while (top && top->parent != kNoWindow) top = Find(top->parent);
-    if (top) UpdateShape(*top);
+    if (NativeWindow* top = TopLevelOf(native->parent)) UpdateShape(*top);
     return;
   }
   GtkWindow* gtk_window = GTK_WINDOW(native->widget);
@@ -460,23 +439,27 @@ void GtkBackend::MoveWindow(WindowId window, const Rect& rect) {
 
   // Report the change at once, as the original platform does for a program's own move; the
   // configure event that follows then finds nothing new.
-  const WindowId id = native->id;
-  if (native->last_position != rect.TopLeft()) {
-    native->last_position = rect.TopLeft();
+  ReportPlacement(native->id, rect.TopLeft(), Size{rect.Width(), rect.Height()});
+}
+
+void GtkBackend::ReportPlacement(WindowId window, Point position, Size size) {
+  NativeWindow* native = Find(window);
+  if (native && native->last_position != position) {
+    native->last_position = position;
     Message move;
-    move.window = id;
+    move.window = window;
     move.kind = MessageKind::kMove;
-    move.point = rect.TopLeft();
+    move.point = position;
     runtime_->Send(move);
   }
-  native = Find(id);
-  if (native && native->last_size != Size{rect.Width(), rect.Height()}) {
-    native->last_size = Size{rect.Width(), rect.Height()};
-    Message size;
-    size.window = id;
-    size.kind = MessageKind::kSize;
-    size.size = native->last_size;
-    runtime_->Send(size);
+  native = Find(window);  // the product's handler may have destroyed it
+  if (native && native->last_size != size) {
+    native->last_size = size;
+    Message resize;
+    resize.window = window;
+    resize.kind = MessageKind::kSize;
+    resize.size = size;
+    runtime_->Send(resize);
   }
 }
 
@@ -484,7 +467,7 @@ Rect GtkBackend::GetWindowRect(WindowId window) {
   NativeWindow* native = Find(window);
   if (!native) return Rect{};
   if (native->is_control) return native->rect;
-  while (native->parent != kNoWindow) native = Find(native->parent);
+  native = TopLevelOf(window);
   int x = 0;
   int y = 0;
   int width = 0;
