@@ -86,6 +86,10 @@ WindowRecord& HeadlessBackend::Expect(WindowId window, Kind kind, const char* op
 }
 
 WindowId HeadlessBackend::CreateTopLevel(const TopLevelSpec& wanted) {
+  if (refused_top_levels_ > 0) {
+    --refused_top_levels_;
+    return kNoWindow;
+  }
   const WindowId id = next_id_++;
   WindowRecord& record = windows_[id];
   record.kind = Kind::kTopLevel;

@@ -44,6 +44,9 @@ class HeadlessBackend : public Backend {
   void SetScreen(const Rect& screen) { screen_ = screen; }
   // Whether a notification host shows tray icons (default true).
   void SetTrayHostPresent(bool present);
+  // The desktop refuses the next `count` top-level windows (as when the display is gone or
+  // out of resources): CreateTopLevel answers kNoWindow.
+  void RefuseTopLevels(int count) { refused_top_levels_ = count; }
   // Where the program's executable lies (its folder holds config.ini); by default the real
   // running image.
   void SetModuleFileName(std::string path) { module_file_name_ = std::move(path); }
@@ -181,6 +184,7 @@ class HeadlessBackend : public Backend {
   Rect work_area_{0, 0, 1920, 1040};
   Rect screen_{0, 0, 1920, 1080};
   std::string module_file_name_;
+  int refused_top_levels_ = 0;
   std::vector<WindowId> stacking_;
   std::vector<WindowId> destroyed_;
   std::deque<std::function<void()>> steps_;

@@ -270,4 +270,37 @@ TEST_F(HandOverTest, ClosingTheLauncherEndsTheProgramFromAnyDepth) {
   EXPECT_TRUE(backend_.StackingOrder().empty());
 }
 
+TEST_F(HandOverTest, AGameWindowThatCannotBeMadeBringsBackALauncher) {
+  WindowId first_launcher = platform::kNoWindow;
+  backend_.Then([&] {
+    first_launcher = MainWindow();
+    backend_.RefuseTopLevels(1);
+    CallOutLink("t", "http://g.example/");
+  });
+  backend_.Then([&] {
+    // Never without a window: a fresh launcher replaces the one that handed over.
+    EXPECT_NE(MainWindow(), first_launcher);
+    EXPECT_EQ(backend_.Window(MainWindow()).text, "Kelvarin");
+    EXPECT_EQ(backend_.StackingOrder(), std::vector<WindowId>{MainWindow()});
+    CloseLauncherWithYes();
+  });
+  EXPECT_EQ(app_.Run(), 0);
+}
+
+TEST_F(HandOverTest, ALauncherThatCannotBeMadeEndsTheProgramWithAFailure) {
+  backend_.RefuseTopLevels(1);
+  EXPECT_EQ(app_.Run(), 1);
+  EXPECT_TRUE(backend_.StackingOrder().empty());
+}
+
+TEST_F(HandOverTest, ALauncherThatCannotBeMadeOnTheWayBackEndsTheProgram) {
+  backend_.Then([&] { CallOutLink("t", "http://g.example/"); });
+  backend_.Then([&] {
+    backend_.RefuseTopLevels(1);
+    CloseGameWithYes();
+  });
+  EXPECT_EQ(app_.Run(), 1);
+  EXPECT_TRUE(backend_.TrayIcons().empty());
+}
+
 }  // namespace
