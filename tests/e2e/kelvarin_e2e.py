@@ -339,11 +339,24 @@ class Window:
         return last
 
 
+def _client_list():
+    """wmctrl's client list, read again when a window went away while wmctrl read it (it then
+    fails with BadWindow; windows come and go at every hand-over)."""
+    for _ in range(20):
+        try:
+            return run("wmctrl", "-lpx")
+        except RuntimeError as error:
+            if "BadWindow" not in str(error):
+                raise
+            time.sleep(0.05)
+    return run("wmctrl", "-lpx")
+
+
 def find_windows(title=None, title_re=None, wm_class=None, pid=None):
     """Managed top-level windows (the window manager's client list), filtered by exact title,
     title pattern, WM_CLASS instance or class name, and _NET_WM_PID."""
     found = []
-    for line in run("wmctrl", "-lpx").splitlines():
+    for line in _client_list().splitlines():
         fields = line.split(None, 5)
         if len(fields) < 5:
             continue

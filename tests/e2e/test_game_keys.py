@@ -25,19 +25,6 @@ LINK_POINT = (150, 40)
 MARKERS = ("a", "b", "c", "d", "e")
 
 
-def managed_windows(**filters):
-    """find_windows, read again when a window of the list went away while it was read (wmctrl
-    then fails with BadWindow; the launcher's windows go at the hand-over)."""
-    for _ in range(20):
-        try:
-            return find_windows(**filters)
-        except RuntimeError as error:
-            if "BadWindow" not in str(error):
-                raise
-            time.sleep(0.05)
-    return find_windows(**filters)
-
-
 class Mode:
     """What the window manager shows of the game window in one of its modes."""
 
@@ -98,7 +85,7 @@ class GameWindowTestCase(E2ETestCase):
     def game_window(self):
         if not self.program.running():
             raise AssertionError(f"the program exited: {self.program.output()}")
-        windows = managed_windows(pid=self.program.pid, title_re=r"^Kelvarin  ")
+        windows = find_windows(pid=self.program.pid, title_re=r"^Kelvarin  ")
         return windows[0] if windows else None
 
     def view(self):
@@ -107,7 +94,7 @@ class GameWindowTestCase(E2ETestCase):
             exists, viewable = True, "Map State: IsViewable" in window.info()
         except RuntimeError:
             exists, viewable = False, False
-        managed = window in managed_windows()
+        managed = window in find_windows()
         return {"exists": exists, "viewable": viewable, "managed": managed,
                 "state": window.wm_state() if managed else set(),
                 "frame": window.frame_extents() if managed else None,
@@ -133,7 +120,7 @@ class GameWindowTestCase(E2ETestCase):
 
     def assert_only_game_window(self):
         self.assertTrue(self.program.running(), self.program.output())
-        self.assertEqual(managed_windows(pid=self.program.pid), [self.window],
+        self.assertEqual(find_windows(pid=self.program.pid), [self.window],
                          "the game window is the program's only window (no dialog)")
 
     # --- What the pages receive -----------------------------------------------------------------
