@@ -17,9 +17,12 @@ std::unique_ptr<Backend> CreateGtkBackend() {
 namespace gtk {
 namespace {
 
+// No transition: the theme's hover animation changes nothing visible on these buttons (they
+// draw their own picture, which switches at once), yet it repaints them for every frame of it,
+// and so the page beneath their edge as well.
 constexpr char kImageButtonCss[] =
     ".kelvarin-image-button { background: none; border: none; box-shadow: none; padding: 0;"
-    " margin: 0; min-width: 0; min-height: 0; outline: none; }";
+    " margin: 0; min-width: 0; min-height: 0; outline: none; transition: none; }";
 
 }  // namespace
 
