@@ -1,0 +1,81 @@
+"""Helpers of the launcher page scenarios: the skin as the screen should show it, the ICCCM
+window state, and the program's web processes."""
+
+import os
+import re
+import time
+
+import gi
+
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf  # noqa: E402
+
+from kelvarin_e2e import HERE, find_windows, run, wait_until  # noqa: E402
+
+SKIN_IMAGE = os.path.join(HERE, "..", "..", "res", "images", "skin-158.png")
+
+
+class SkinModel:
+    """The skin image as a compositing desktop shows it: each pixel laid over the desktop's
+    colour by its alpha. Coordinates are relative to the launcher window."""
+
+    def __init__(self, desktop_colour, path=SKIN_IMAGE):
+        image = GdkPixbuf.Pixbuf.new_from_file(path)
+        if not image.get_has_alpha() or image.get_n_channels() != 4:
+            raise AssertionError(f"{path} has no alpha channel")
+        self.pixels = image.get_pixels()
+        self.stride = image.get_rowstride()
+        self.desktop = desktop_colour
+
+    def rgba(self, x, y):
+        offset = y * self.stride + 4 * x
+        return tuple(self.pixels[offset:offset + 4])
+
+    def shown(self, x, y):
+        *colour, alpha = self.rgba(x, y)
+        return tuple(round((c * alpha + d * (255 - alpha)) / 255)
+                     for c, d in zip(colour, self.desktop))
+
+
+def client_windows(**filters):
+    """find_windows(**filters), asked again when a window goes while it is being listed (the
+    window manager's list can still name a window that no longer exists)."""
+    for _ in range(10):
+        try:
+            return find_windows(**filters)
+        except RuntimeError as error:
+            if "BadWindow" not in str(error):
+                raise
+            time.sleep(0.05)
+    return find_windows(**filters)
+
+
+def wm_state_name(window):
+    """The ICCCM WM_STATE of a window: "Normal", "Iconic", "Withdrawn" or None when unset."""
+    match = re.search(r"window state:\s*(\w+)", run("xprop", "-id", window.id, "WM_STATE"))
+    return match.group(1) if match else None
+
+
+def wait_iconic(window, iconic, timeout=10):
+    want = "Iconic" if iconic else "Normal"
+    wait_until(lambda: wm_state_name(window) == want, timeout,
+               what=f"WM_STATE {want} of {window}")
+
+
+def launcher_web_processes(pid):
+    """Process ids of the web-content processes that the program `pid` started."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as stat:
+                # The command name, in parentheses, may hold spaces: fields follow the last ')'.
+                parent = int(stat.read().rpartition(")")[2].split()[1])
+            with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                program = cmdline.read().split(b"\0")[0]
+        except (OSError, ValueError, IndexError):
+            continue
+        if parent == pid and os.path.basename(program) == b"WebKitWebProcess":
+            found.append(int(entry))
+    return found
