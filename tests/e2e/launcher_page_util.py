@@ -3,14 +3,13 @@ window state, and the program's web processes."""
 
 import os
 import re
-import time
 
 import gi
 
 gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf  # noqa: E402
 
-from kelvarin_e2e import HERE, find_windows, run, wait_until  # noqa: E402
+from kelvarin_e2e import HERE, run, wait_until  # noqa: E402
 
 SKIN_IMAGE = os.path.join(HERE, "..", "..", "res", "images", "skin-158.png")
 
@@ -35,19 +34,6 @@ class SkinModel:
         *colour, alpha = self.rgba(x, y)
         return tuple(round((c * alpha + d * (255 - alpha)) / 255)
                      for c, d in zip(colour, self.desktop))
-
-
-def client_windows(**filters):
-    """find_windows(**filters), asked again when a window goes while it is being listed (the
-    window manager's list can still name a window that no longer exists)."""
-    for _ in range(10):
-        try:
-            return find_windows(**filters)
-        except RuntimeError as error:
-            if "BadWindow" not in str(error):
-                raise
-            time.sleep(0.05)
-    return find_windows(**filters)
 
 
 def wm_state_name(window):

@@ -7,10 +7,9 @@ import os
 import socket
 import time
 
-from kelvarin_e2e import (E2ETestCase, browser_urls, click, colour_distance, key, mouse_move,
-                          root_colour, wait_until)
-from launcher_page_util import (SkinModel, client_windows, launcher_web_processes, wait_iconic,
-                                wm_state_name)
+from kelvarin_e2e import (E2ETestCase, browser_urls, click, colour_distance, find_windows, key,
+                          mouse_move, root_colour, wait_until)
+from launcher_page_util import SkinModel, launcher_web_processes, wait_iconic, wm_state_name
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGES = os.path.join(HERE, "pages", "launcher")
@@ -81,7 +80,7 @@ class LauncherPageTestCase(E2ETestCase):
         return [r for r in server.requests() if r["path"] == path]
 
     def wait_prompt(self):
-        [prompt] = wait_until(lambda: client_windows(title=PROMPT_TITLE), what="the exit prompt")
+        [prompt] = wait_until(lambda: find_windows(title=PROMPT_TITLE), what="the exit prompt")
         return prompt
 
     def close_with_yes(self, program):
@@ -95,7 +94,7 @@ class LauncherPageTestCase(E2ETestCase):
     def assert_no_new_windows(self, expected, settle=1.0):
         """After a moment, the managed windows are still exactly `expected`."""
         time.sleep(settle)
-        self.assertEqual(set(client_windows()), expected, "no window opened or closed")
+        self.assertEqual(set(find_windows()), expected, "no window opened or closed")
 
 
 class LauncherOverlayTest(LauncherPageTestCase):
@@ -182,10 +181,10 @@ class LauncherOverlayTest(LauncherPageTestCase):
             with self.subTest(no_by=how):
                 click(*self.at(centre(CLOSE_RECT)))
                 prompt = self.wait_prompt()
-                self.assertEqual(client_windows(pid=program.pid, title=PROMPT_TITLE), [prompt])
+                self.assertEqual(program.windows(title=PROMPT_TITLE), [prompt])
                 prompt.activate()
                 answer(prompt)
-                wait_until(lambda: not client_windows(title=PROMPT_TITLE),
+                wait_until(lambda: not find_windows(title=PROMPT_TITLE),
                            what="the prompt to go")
                 time.sleep(0.5)
                 self.assertTrue(program.running(), program.output())
@@ -224,8 +223,8 @@ class LauncherPageTest(LauncherPageTestCase):
         self.wait_requests("/inner.html?fullscn=1", 1, server=frames)
         # The game window loads the launcher's own address, not the frame's.
         self.wait_requests(path, 2)
-        wait_until(lambda: launcher not in client_windows(), what="the launcher window to go")
-        self.assertEqual(client_windows(pid=program.pid), [game])
+        wait_until(lambda: launcher not in find_windows(), what="the launcher window to go")
+        self.assertEqual(program.windows(), [game])
 
     def test_cookie_set_by_the_page_is_sent_after_a_restart(self):
         program, window = self.launch("/cookie.html")
@@ -251,7 +250,7 @@ class LauncherPageTest(LauncherPageTestCase):
             os.kill(pid, 9)
         self.wait_requests("/colour.html", 2)
         self.wait_page_shown()
-        self.assertIn(window, client_windows())
+        self.assertIn(window, find_windows())
         self.assertTrue(window.viewable())
         self.assertTrue(program.running())
         self.assertFalse(set(launcher_web_processes(program.pid)) & set(victims))
@@ -270,7 +269,7 @@ class LauncherSilentPageTest(LauncherPageTestCase):
     bad, keeps the launcher from coming up."""
 
     def test_script_dialogs_show_nothing_and_do_not_block_the_page(self):
-        before = set(client_windows())
+        before = set(find_windows())
         _, window = self.launch("/dialogs.html")
         # A dialog waiting for an answer would hold the page's script before its request.
         wait_until(lambda: any(path.startswith("/done?") for path in self.server.paths()),
@@ -285,7 +284,7 @@ class LauncherSilentPageTest(LauncherPageTestCase):
         link = (left + width // 4, top + height // 2)
         button = (left + 3 * width // 4, top + height // 2)
         self.wait_page_shown(colour=(0x3a, 0x6a, 0x3a), point=link)
-        before = set(client_windows())
+        before = set(find_windows())
         targets = {"target=_blank link": (link, "https://example.invalid/kelvarin-e2e/link"),
                    "window.open": (button, "https://example.invalid/kelvarin-e2e/open")}
         for name, (point, url) in targets.items():
@@ -304,10 +303,10 @@ class LauncherSilentPageTest(LauncherPageTestCase):
         }
         for name, address in cases.items():
             with self.subTest(client_web=name):
-                before = set(client_windows())
+                before = set(find_windows())
                 program, window = self.launch(client_web=address)
                 time.sleep(2)  # time for the load to fail and for any dialog to appear
-                self.assertEqual(set(client_windows()) - before, {window})
-                self.assertEqual(client_windows(pid=program.pid), [window])
+                self.assertEqual(set(find_windows()) - before, {window})
+                self.assertEqual(program.windows(), [window])
                 self.close_with_yes(program)
 
