@@ -179,7 +179,13 @@ gboolean OnImageButtonDraw(GtkWidget* area, cairo_t* cr, gpointer data) {
   cairo_surface_t* picture =
       hot && button->hot_surface ? button->hot_surface : button->normal_surface;
   if (picture) {
-    cairo_set_source_surface(cr, picture, 0, 0);
+    // Centred, as image buttons place a picture without text; what does not fit is cut off at
+    // the button's edges.
+    const int x =
+        (gtk_widget_get_allocated_width(area) - cairo_image_surface_get_width(picture)) / 2;
+    const int y =
+        (gtk_widget_get_allocated_height(area) - cairo_image_surface_get_height(picture)) / 2;
+    cairo_set_source_surface(cr, picture, x, y);
     cairo_paint(cr);
   }
   return TRUE;
