@@ -6,6 +6,8 @@
 
 #include "platform/gtk/gtk_backend.h"
 
+#include <gdk/gdkx.h>
+
 namespace platform::gtk {
 namespace {
 
@@ -221,6 +223,25 @@ cairo_region_t* OpaqueRegionOf(const Frame& frame) {
   return cairo_region_create_rectangles(runs.data(), static_cast<int>(runs.size()));
 }
 
+// Waits until the window manager has put a newly shown top-level on screen. Showing a window
+// takes effect at once on the original platform, and the product relies on it: a hand-over lets
+// the old main window go right after showing the new one, and the screen must never be left
+// without either. The X server is asked directly, without dispatching events, so that no handler
+// of the product runs in the middle of a show. A window manager may keep a window off screen, so
+// the wait ends after a second whatever happens.
+void WaitUntilViewable(GtkWidget* widget) {
+  GdkWindow* gdk_window = gtk_widget_get_window(widget);
+  if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return;
+  Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
+  const Window xid = GDK_WINDOW_XID(gdk_window);
+  const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
+  XWindowAttributes attributes{};
+  while (XGetWindowAttributes(display, xid, &attributes) && attributes.map_state != IsViewable &&
+         g_get_monotonic_time() < deadline) {
+    g_usleep(1000);
+  }
+}
+
 }  // namespace
 
 WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& spec) {
@@ -363,17 +384,18 @@ void GtkBackend::Present(WindowId window, Presentation how) {
     return;
   }
   GtkWindow* gtk_window = GTK_WINDOW(widget);
+  const bool was_mapped = gtk_widget_get_mapped(widget);
   switch (how) {
     case Presentation::kHide:
       gtk_widget_hide(widget);
-      return;
+      break;
     case Presentation::kShow:
       gtk_widget_show(widget);
-      return;
+      break;
     case Presentation::kMinimize:
       gtk_window_iconify(gtk_window);
       gtk_widget_show(widget);
-      return;
+      break;
     case Presentation::kMaximize:
       native->fullscreen_wanted = false;
       native->maximized_wanted = true;
@@ -381,14 +403,14 @@ void GtkBackend::Present(WindowId window, Presentation how) {
       gtk_window_maximize(gtk_window);
       gtk_window_deiconify(gtk_window);
       gtk_window_present(gtk_window);
-      return;
+      break;
     case Presentation::kFullScreen:
       native->fullscreen_wanted = true;
       native->maximized_wanted = true;
       gtk_window_fullscreen(gtk_window);
       gtk_window_deiconify(gtk_window);
       gtk_window_present(gtk_window);
-      return;
+      break;
     case Presentation::kRestore:
       native->fullscreen_wanted = false;
       native->maximized_wanted = false;
@@ -396,7 +418,10 @@ void GtkBackend::Present(WindowId window, Presentation how) {
       gtk_window_unmaximize(gtk_window);
       gtk_window_deiconify(gtk_window);
       gtk_widget_show(widget);
-      return;
+      break;
+  }
+  if (!was_mapped && how != Presentation::kHide && how != Presentation::kMinimize) {
+    WaitUntilViewable(widget);
   }
 }
 
