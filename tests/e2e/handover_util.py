@@ -23,6 +23,9 @@ _x11.XGetWindowProperty.argtypes = [
     ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
     ctypes.POINTER(ctypes.c_void_p)]
 _x11.XFree.argtypes = [ctypes.c_void_p]
+_x11.XGrabServer.argtypes = [ctypes.c_void_p]
+_x11.XUngrabServer.argtypes = [ctypes.c_void_p]
+_x11.XFlush.argtypes = [ctypes.c_void_p]
 _x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 
 
@@ -40,6 +43,10 @@ class _XWindowAttributes(ctypes.Structure):
                 ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
 
 
+_x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                            ctypes.POINTER(ctypes.c_ulong),
+                            ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                            ctypes.POINTER(ctypes.c_uint)]
 _x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
                                       ctypes.POINTER(_XWindowAttributes)]
 
@@ -71,7 +78,6 @@ class ClientWindows:
         if not self.handle:
             raise RuntimeError("cannot open the X display")
         self.root = _x11.XDefaultRootWindow(self.handle)
-        self.client_list = _x11.XInternAtom(self.handle, b"_NET_CLIENT_LIST", 0)
         self.wm_pid = _x11.XInternAtom(self.handle, b"_NET_WM_PID", 0)
 
     def close(self):
@@ -103,18 +109,51 @@ class ClientWindows:
         status = _x11.XGetWindowAttributes(self.handle, window, ctypes.byref(attributes))
         return status != 0 and errors == _x11_errors and attributes.map_state == _IS_VIEWABLE
 
+    def _children(self, window):
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        errors = _x11_errors
+        status = _x11.XQueryTree(self.handle, window, ctypes.byref(root), ctypes.byref(parent),
+                                 ctypes.byref(children), ctypes.byref(count))
+        if status == 0 or errors != _x11_errors:
+            return []
+        if not children:
+            return []
+        try:
+            return list(children[:count.value])
+        finally:
+            _x11.XFree(children)
+
     def viewable(self, pid):
-        """The ids of the window manager's clients that belong to `pid` and are viewable."""
-        return frozenset(window for window in self._cardinals(self.root, self.client_list)
-                         if self._cardinals(window, self.wm_pid) == [pid]
-                         and self._viewable(window))
+        """The ids of the viewable top-level windows of `pid`: those on the root and those that
+        a window manager put into its frames (no deeper than two levels below the frames), the
+        window manager's client list not consulted, as it may lag behind."""
+        found = set()
+        # The server is grabbed while the tree is read, so that the answer is one moment's: no
+        # window goes or comes between reading one part of the tree and the next.
+        _x11.XGrabServer(self.handle)
+        try:
+            level = self._children(self.root)
+            for _depth in range(3):
+                below = []
+                for window in level:
+                    if self._cardinals(window, self.wm_pid) == [pid]:
+                        if self._viewable(window):
+                            found.add(window)
+                    else:
+                        below += self._children(window)
+                level = below
+        finally:
+            _x11.XUngrabServer(self.handle)
+            _x11.XFlush(self.handle)
+        return frozenset(found)
 
 
 class ViewableSampler(threading.Thread):
     """Samples, every `interval` seconds until stop(), the viewable managed windows of a
     process; `samples` is the list of (time, frozenset of window ids) taken."""
 
-    def __init__(self, pid, interval=0.001):
+    def __init__(self, pid, interval=0.002):
         super().__init__(daemon=True)
         self.pid, self.interval = pid, interval
         self.samples = []
