@@ -1,5 +1,5 @@
-"""Helpers of the hand-over scenarios: a fast reader of which client windows of a process are
-mapped (fast enough to sample the desktop every few milliseconds while one window replaces
+"""Helpers of the hand-over scenarios: a fast reader of which top-level windows of a process are
+on screen (fast enough to sample the desktop every few milliseconds while one window replaces
 another), a background sampler built on it, a TCP server that accepts connections and never
 answers, and the processes a process started."""
 
@@ -26,7 +26,6 @@ _x11.XFree.argtypes = [ctypes.c_void_p]
 _x11.XGrabServer.argtypes = [ctypes.c_void_p]
 _x11.XUngrabServer.argtypes = [ctypes.c_void_p]
 _x11.XFlush.argtypes = [ctypes.c_void_p]
-_x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 
 
 class _XWindowAttributes(ctypes.Structure):
@@ -71,7 +70,7 @@ _x11.XSetErrorHandler(_ignore_error)
 
 
 class ClientWindows:
-    """A connection to $DISPLAY that tells which managed windows of a process are viewable."""
+    """A connection to $DISPLAY that tells which top-level windows of a process are viewable."""
 
     def __init__(self):
         self.handle = _x11.XOpenDisplay(None)
@@ -150,7 +149,7 @@ class ClientWindows:
 
 
 class ViewableSampler(threading.Thread):
-    """Samples, every `interval` seconds until stop(), the viewable managed windows of a
+    """Samples, every `interval` seconds until stop(), the viewable top-level windows of a
     process; `samples` is the list of (time, frozenset of window ids) taken."""
 
     def __init__(self, pid, interval=0.002):
