@@ -341,12 +341,12 @@ class Window:
 
 def _client_list():
     """wmctrl's client list, read again when a window went away while wmctrl read it (it then
-    fails with BadWindow; windows come and go at every hand-over)."""
+    fails with BadWindow or BadDrawable; windows come and go at every hand-over)."""
     for _ in range(20):
         try:
             return run("wmctrl", "-lpx")
         except RuntimeError as error:
-            if "BadWindow" not in str(error):
+            if "BadWindow" not in str(error) and "BadDrawable" not in str(error):
                 raise
             time.sleep(0.05)
     return run("wmctrl", "-lpx")

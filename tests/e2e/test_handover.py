@@ -29,18 +29,6 @@ def centre(rect):
     return left + width // 2, top + height // 2
 
 
-def managed_windows(**filters):
-    """find_windows, read again when a window went away while wmctrl was reading the list."""
-    for _ in range(20):
-        try:
-            return find_windows(**filters)
-        except RuntimeError as error:
-            if "BadWindow" not in str(error) and "BadDrawable" not in str(error):
-                raise
-            time.sleep(0.05)
-    return find_windows(**filters)
-
-
 def page_path(path, **query):
     """A path of the pages' server with the query; the server logs it as given here."""
     return path + ("?" + urllib.parse.urlencode(query) if query else "")
@@ -63,7 +51,7 @@ class HandOverTestCase(E2ETestCase):
         if not program.running():
             raise AssertionError(f"the program exited ({program.process.returncode}): "
                                  f"{program.output()}")
-        return managed_windows(pid=program.pid, title=title)
+        return find_windows(pid=program.pid, title=title)
 
     def wait_only_window(self, program, title, timeout=30):
         """Waits until the program shows exactly one window, titled `title`, and returns it."""
@@ -143,7 +131,7 @@ class HandOverTest(HandOverTestCase):
         # lets go of a hidden window; only then is the user quick enough to reach the tray.)
         game.activate()
         key("F12")
-        wait_until(lambda: not game.viewable() and game not in managed_windows(), 10,
+        wait_until(lambda: not game.viewable() and game not in find_windows(), 10,
                    what="the game window hidden")
         self.watcher.activate(item)
         wait_until(lambda: game.viewable() and MAXIMIZED <= game.wm_state(), 10,
