@@ -91,11 +91,11 @@ class Backend {
   // program elsewhere.
   virtual std::string GetModuleFileName();
 
-  virtual WindowId CreateTopLevel(const TopLevelSpec& spec) = 0;
+  virtual WindowId CreateTopLevel(const TopLevelSpec& request) = 0;
   // A transparent layer inside `top_level`, above its content, covering it; only the controls
   // placed on it take input.
   virtual WindowId CreateLayer(WindowId top_level) = 0;
-  virtual WindowId CreateControl(WindowId parent, const ControlSpec& spec) = 0;
+  virtual WindowId CreateControl(WindowId parent, const ControlSpec& request) = 0;
   // Destroys the window and everything inside it, reporting each through
   // Runtime::OnWindowDestroyed, innermost first.
   virtual void DestroyWindow(WindowId window) = 0;

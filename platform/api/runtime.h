@@ -33,9 +33,9 @@ class Runtime {
   Backend& backend() { return *backend_; }
 
   // Window creation through the backend, recorded in the window table.
-  WindowId CreateTopLevel(const TopLevelSpec& spec, std::uint32_t style);
+  WindowId CreateTopLevel(const TopLevelSpec& request, std::uint32_t style);
   WindowId CreateLayer(WindowId top_level);
-  WindowId CreateControl(WindowId parent, const ControlSpec& spec, std::uint32_t style);
+  WindowId CreateControl(WindowId parent, const ControlSpec& request, std::uint32_t style);
   void DestroyWindow(WindowId window);
 
   bool IsWindow(WindowId window) const { return windows_.count(window) != 0; }

@@ -12,12 +12,12 @@ bool DHtmlDialog::OnInitDialog() {
   const bool result = Dialog::OnInitDialog();
   if (html_resource_id_ == 0 || m_hWnd == kNoWindow) return result;
   Runtime& runtime = Runtime::Current();
-  ControlSpec spec;
-  spec.kind = ControlKind::kWebView;
-  spec.control_id = kDHtmlBrowserControlId;
-  spec.rect = Rect::FromXYWH(0, 0, GetWindowRect().Width(), GetWindowRect().Height());
-  spec.fill_parent = true;
-  browser_ = runtime.CreateControl(m_hWnd, spec, WS_VISIBLE);
+  ControlSpec request;
+  request.kind = ControlKind::kWebView;
+  request.control_id = kDHtmlBrowserControlId;
+  request.rect = Rect::FromXYWH(0, 0, GetWindowRect().Width(), GetWindowRect().Height());
+  request.fill_parent = true;
+  browser_ = runtime.CreateControl(m_hWnd, request, WS_VISIBLE);
   if (auto page = FindResource(RT_HTML, html_resource_id_)) {
     runtime.backend().WebLoadHtml(browser_, std::string(page->begin(), page->end()), "about:blank");
   }

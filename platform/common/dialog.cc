@@ -121,14 +121,14 @@ bool Dialog::CreateFromTemplate(WindowId host) {
     const Rect client =
         dialog->ToPixels(Rect::FromXYWH(0, 0, dialog->rect.Width(), dialog->rect.Height()));
     const Rect outer = PlaceTopLevel(*dialog, AdjustWindowRect(client, dialog->style));
-    TopLevelSpec spec;
-    spec.title = dialog->caption;
-    spec.rect = Rect::FromXYWH(outer.left, outer.top, client.Width(), client.Height());
-    spec.decorated = (style & WS_CAPTION) == WS_CAPTION;
-    spec.resizable = (style & WS_THICKFRAME) != 0;
-    spec.layered = layered_content_;
-    spec.taskbar_button = (dialog->ex_style & WS_EX_APPWINDOW) != 0 || parent_ == nullptr;
-    window = runtime.CreateTopLevel(spec, style);
+    TopLevelSpec request;
+    request.title = dialog->caption;
+    request.rect = Rect::FromXYWH(outer.left, outer.top, client.Width(), client.Height());
+    request.decorated = (style & WS_CAPTION) == WS_CAPTION;
+    request.resizable = (style & WS_THICKFRAME) != 0;
+    request.layered = layered_content_;
+    request.taskbar_button = (dialog->ex_style & WS_EX_APPWINDOW) != 0 || parent_ == nullptr;
+    window = runtime.CreateTopLevel(request, style);
     params = {outer.left, outer.top, outer.Width(), outer.Height(), style};
   }
   if (window == kNoWindow || !Attach(window)) return false;
@@ -152,13 +152,13 @@ void Dialog::CreateControls(const DialogTemplate& dialog) {
   for (const DialogControlTemplate& control : dialog.controls) {
     const std::optional<ControlKind> kind = KindOfClass(control.window_class);
     if (!kind) continue;
-    ControlSpec spec;
-    spec.kind = *kind;
-    spec.control_id = control.id;
-    spec.rect = dialog.ToPixels(control.rect);
-    spec.visible = (control.style & WS_VISIBLE) != 0;
-    spec.text = control.text;
-    const WindowId window = runtime.CreateControl(m_hWnd, spec, control.style);
+    ControlSpec request;
+    request.kind = *kind;
+    request.control_id = control.id;
+    request.rect = dialog.ToPixels(control.rect);
+    request.visible = (control.style & WS_VISIBLE) != 0;
+    request.text = control.text;
+    const WindowId window = runtime.CreateControl(m_hWnd, request, control.style);
     for (ControlInitRecord& record : init_records) {
       if (record.control_id == control.id) {
         runtime.SetInitData(window, record.message, std::move(record.data));

@@ -66,8 +66,8 @@ void Runtime::Record(WindowId window, WindowId parent, int control_id, std::uint
   record.style = style;
 }
 
-WindowId Runtime::CreateTopLevel(const TopLevelSpec& spec, std::uint32_t style) {
-  WindowId window = backend_->CreateTopLevel(spec);
+WindowId Runtime::CreateTopLevel(const TopLevelSpec& request, std::uint32_t style) {
+  WindowId window = backend_->CreateTopLevel(request);
   Record(window, kNoWindow, 0, style);
   return window;
 }
@@ -78,9 +78,9 @@ WindowId Runtime::CreateLayer(WindowId top_level) {
   return window;
 }
 
-WindowId Runtime::CreateControl(WindowId parent, const ControlSpec& spec, std::uint32_t style) {
-  WindowId window = backend_->CreateControl(parent, spec);
-  Record(window, parent, spec.control_id, style);
+WindowId Runtime::CreateControl(WindowId parent, const ControlSpec& request, std::uint32_t style) {
+  WindowId window = backend_->CreateControl(parent, request);
+  Record(window, parent, request.control_id, style);
   return window;
 }
 

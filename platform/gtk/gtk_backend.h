@@ -60,9 +60,9 @@ class GtkBackend : public Backend {
   void WaitAndDispatch() override;
   Rect GetWorkArea() override;
 
-  WindowId CreateTopLevel(const TopLevelSpec& spec) override;
+  WindowId CreateTopLevel(const TopLevelSpec& request) override;
   WindowId CreateLayer(WindowId top_level) override;
-  WindowId CreateControl(WindowId parent, const ControlSpec& spec) override;
+  WindowId CreateControl(WindowId parent, const ControlSpec& request) override;
   void DestroyWindow(WindowId window) override;
 
   void Present(WindowId window, Presentation how) override;

@@ -244,22 +244,22 @@ void WaitUntilViewable(GtkWidget* widget) {
 
 }  // namespace
 
-WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& spec) {
+WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& request) {
   NativeWindow native;
   native.id = NewId();
-  native.layered = spec.layered;
+  native.layered = request.layered;
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   native.widget = window;
-  gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
-  gtk_window_set_decorated(GTK_WINDOW(window), spec.decorated);
-  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), !spec.taskbar_button);
-  gtk_window_set_skip_pager_hint(GTK_WINDOW(window), !spec.taskbar_button);
+  gtk_window_set_title(GTK_WINDOW(window), request.title.c_str());
+  gtk_window_set_decorated(GTK_WINDOW(window), request.decorated);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), !request.taskbar_button);
+  gtk_window_set_skip_pager_hint(GTK_WINDOW(window), !request.taskbar_button);
   gtk_widget_add_events(window, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                     GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
 
   native.client = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(window), native.client);
-  if (spec.layered) {
+  if (request.layered) {
     // Per-pixel alpha: an RGBA visual and no background of GTK's own; the frame area paints
     // the pushed frame with the SOURCE operator.
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
@@ -268,7 +268,7 @@ WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& spec) {
     gtk_widget_set_app_paintable(window, TRUE);
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     native.content = gtk_drawing_area_new();
-    gtk_widget_set_size_request(native.content, spec.rect.Width(), spec.rect.Height());
+    gtk_widget_set_size_request(native.content, request.rect.Width(), request.rect.Height());
     Connect(native.content, "draw", OnFrameDraw, this, native.id);
     Connect(window, "realize", OnRealizeLayered, this, native.id);
     // Window managers that frame the window copy its input shape onto the frame when told of a
@@ -279,12 +279,12 @@ WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& spec) {
                           GConnectFlags(0));
   } else {
     native.content = gtk_fixed_new();
-    gtk_window_set_default_size(GTK_WINDOW(window), spec.rect.Width(), spec.rect.Height());
+    gtk_window_set_default_size(GTK_WINDOW(window), request.rect.Width(), request.rect.Height());
   }
   gtk_container_add(GTK_CONTAINER(native.client), native.content);
   gtk_widget_show(native.client);
   gtk_widget_show(native.content);
-  gtk_window_move(GTK_WINDOW(window), spec.rect.left, spec.rect.top);
+  gtk_window_move(GTK_WINDOW(window), request.rect.left, request.rect.top);
   // The program chooses its windows' places; as a user-chosen position the window manager
   // keeps it even where the window reaches past the work area.
   GdkGeometry no_limits{};
@@ -321,21 +321,21 @@ GtkWidget* GtkBackend::ControlContainer(NativeWindow& parent) {
   return nullptr;
 }
 
-WindowId GtkBackend::CreateControl(WindowId parent_id, const ControlSpec& spec) {
+WindowId GtkBackend::CreateControl(WindowId parent_id, const ControlSpec& request) {
   NativeWindow* parent = Find(parent_id);
   if (!parent) return kNoWindow;
   NativeWindow native;
   native.id = NewId();
   native.parent = parent_id;
   native.is_control = true;
-  native.control_kind = spec.kind;
-  native.rect = spec.rect;
+  native.control_kind = request.kind;
+  native.rect = request.rect;
   NativeWindow& control = Add(std::move(native));
 
   GtkWidget* widget = nullptr;
-  switch (spec.kind) {
+  switch (request.kind) {
     case ControlKind::kPushButton:
-      widget = gtk_button_new_with_label(spec.text.c_str());
+      widget = gtk_button_new_with_label(request.text.c_str());
       Connect(widget, "clicked", OnButtonClicked, this, control.id);
       break;
     case ControlKind::kImageButton: {
@@ -356,17 +356,17 @@ WindowId GtkBackend::CreateControl(WindowId parent_id, const ControlSpec& spec) 
       break;
   }
   control.widget = widget;
-  gtk_widget_set_size_request(widget, spec.rect.Width(), spec.rect.Height());
+  gtk_widget_set_size_request(widget, request.rect.Width(), request.rect.Height());
 
-  if (spec.fill_parent && !parent->is_layer && parent->client) {
+  if (request.fill_parent && !parent->is_layer && parent->client) {
     gtk_widget_set_halign(widget, GTK_ALIGN_FILL);
     gtk_widget_set_valign(widget, GTK_ALIGN_FILL);
     gtk_widget_set_size_request(widget, -1, -1);
     gtk_overlay_add_overlay(GTK_OVERLAY(parent->client), widget);
   } else if (GtkWidget* container = ControlContainer(*parent)) {
-    gtk_fixed_put(GTK_FIXED(container), widget, spec.rect.left, spec.rect.top);
+    gtk_fixed_put(GTK_FIXED(container), widget, request.rect.left, request.rect.top);
   }
-  if (spec.visible) gtk_widget_show(widget);
+  if (request.visible) gtk_widget_show(widget);
   return control.id;
 }
 
