@@ -17,7 +17,7 @@ class Runtime;
 
 struct TopLevelSpec {
   std::string title;
-  Rect rect;  // outer position and size on screen
+  Rect rect;  // where the outer corner goes on screen, and the size of the client area
   bool decorated = true;
   bool resizable = false;
   bool layered = false;        // content is only what PushFrame supplies, with per-pixel alpha
