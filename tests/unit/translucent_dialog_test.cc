@@ -41,8 +41,8 @@ class DotWidget : public IOverlayWidget {
 class TestTranslucentDialog : public CTranslucentDialog {
  public:
   TestTranslucentDialog(std::vector<std::string>& log, std::vector<IOverlayWidget*> widgets,
-                        bool with_overlay = true)
-      : CTranslucentDialog(IDD_TRANSLUCENT_DIALOG, IDB_LAUNCHER_SKIN, kPngResourceType, nullptr),
+                        bool with_overlay = true, std::uint16_t skin_id = IDB_LAUNCHER_SKIN)
+      : CTranslucentDialog(IDD_TRANSLUCENT_DIALOG, skin_id, kPngResourceType, nullptr),
         log_(log),
         widgets_(std::move(widgets)),
         with_overlay_(with_overlay) {}
@@ -135,6 +135,16 @@ TEST_F(TranslucentDialogTest, OverlayCancelClosesTheWholeWindow) {
     runtime_.Send(close);
   });
   EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+}
+
+TEST_F(TranslucentDialogTest, ASkinThatCannotBeDecodedMakesNoWindowAtAll) {
+  // An empty window could be neither seen nor closed; creation fails instead.
+  std::vector<std::string> log;
+  TestTranslucentDialog dialog(log, {}, true, 4242);
+  EXPECT_EQ(dialog.Skin()->GetLastStatus(), platform::ImageStatus::kDecodeFailed);
+  EXPECT_EQ(dialog.DoModal(), -1);
+  EXPECT_TRUE(log.empty());  // no overlay was asked for
+  EXPECT_TRUE(backend_.StackingOrder().empty());
 }
 
 }  // namespace
