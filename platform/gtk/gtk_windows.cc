@@ -223,23 +223,44 @@ cairo_region_t* OpaqueRegionOf(const Frame& frame) {
   return cairo_region_create_rectangles(runs.data(), static_cast<int>(runs.size()));
 }
 
-// Waits until the window manager has put a newly shown top-level on screen. Showing a window
-// takes effect at once on the original platform, and the product relies on it: a hand-over lets
-// the old main window go right after showing the new one, and the screen must never be left
-// without either. The X server is asked directly, without dispatching events, so that no handler
-// of the product runs in the middle of a show. A window manager may keep a window off screen, so
-// the wait ends after a second whatever happens.
-void WaitUntilViewable(GtkWidget* widget) {
+// Waits, for a second at most, until `done` answers true for the top-level's X window. The X
+// server is asked directly, without dispatching events, so that no handler of the product runs
+// in the middle of showing or hiding a window.
+template <typename Predicate>
+void WaitForWindowManager(GtkWidget* widget, Predicate done) {
   GdkWindow* gdk_window = gtk_widget_get_window(widget);
   if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return;
   Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
   const Window xid = GDK_WINDOW_XID(gdk_window);
   const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
+  while (!done(display, xid) && g_get_monotonic_time() < deadline) g_usleep(1000);
+}
+
+// Showing a window takes effect at once on the original platform, and the product relies on
+// it: a hand-over lets the old main window go right after showing the new one, and the screen
+// must never be left without either.
+bool IsOnScreen(Display* display, Window xid) {
   XWindowAttributes attributes{};
-  while (XGetWindowAttributes(display, xid, &attributes) && attributes.map_state != IsViewable &&
-         g_get_monotonic_time() < deadline) {
-    g_usleep(1000);
+  return !XGetWindowAttributes(display, xid, &attributes) || attributes.map_state == IsViewable;
+}
+
+// Hiding likewise: a window shown again before the window manager has let go of it would have
+// the states it asks for (maximized, full screen) wiped by the window manager's own clean-up.
+bool IsWithdrawn(Display* display, Window xid) {
+  const Atom wm_state = XInternAtom(display, "WM_STATE", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, xid, wm_state, 0, 1, False, wm_state, &type, &format, &count,
+                         &remaining, &data) != Success) {
+    return true;
   }
+  const bool withdrawn = type == None || count == 0 || format != 32 ||
+                         *reinterpret_cast<long*>(data) == WithdrawnState;
+  if (data) XFree(data);
+  return withdrawn;
 }
 
 }  // namespace
@@ -420,8 +441,10 @@ void GtkBackend::Present(WindowId window, Presentation how) {
       gtk_widget_show(widget);
       break;
   }
-  if (!was_mapped && how != Presentation::kHide && how != Presentation::kMinimize) {
-    WaitUntilViewable(widget);
+  if (how == Presentation::kHide) {
+    if (was_mapped) WaitForWindowManager(widget, IsWithdrawn);
+  } else if (!was_mapped && how != Presentation::kMinimize) {
+    WaitForWindowManager(widget, IsOnScreen);
   }
 }
 
