@@ -73,7 +73,7 @@ class GameWindowTestCase(E2ETestCase):
         self.window = wait_until(self.game_window, 30, what="the game window")
         self.assertEqual(self.window.title(), GAME_TITLE)
         self.wait_mode(WINDOWED)
-        self.wait_requests("/play.html", 1)
+        self.wait_ready("play", 1)
         rect = self.window.geometry()
         click(rect.x + rect.width // 2, rect.y + rect.height // 2)
         self._markers = itertools.cycle(MARKERS)
@@ -132,6 +132,15 @@ class GameWindowTestCase(E2ETestCase):
     def wait_requests(self, route, count, timeout=20.0):
         wait_until(lambda: len(self.requests(route)) >= count, timeout,
                    what=f"{count} request(s) for {route}")
+
+    def readiness(self, page):
+        """How often `page` has said it listens for keys (once per load)."""
+        return sum(1 for url in self.requests("/ready")
+                   if dict(urllib.parse.parse_qsl(url.query)).get("page") == page)
+
+    def wait_ready(self, page, count):
+        wait_until(lambda: self.readiness(page) >= count, 20,
+                   what=f"load {count} of the {page} page to listen for keys")
 
     def keys(self):
         """[(page, key), ...] that the pages reported, in order."""
@@ -222,13 +231,15 @@ class GameKeysTest(GameWindowTestCase):
         self.open_game()
         rect = self.window.geometry()
         click(rect.x + LINK_POINT[0], rect.y + LINK_POINT[1])
-        self.wait_requests("/other.html", 1)
+        self.wait_ready("other", 1)
         self.sync_keys(page="other")
         for presses in (1, 2):
             with self.subTest(presses=presses):
                 games = len(self.requests("/play.html"))
+                loads = self.readiness("play")
                 key("F5")
                 self.wait_requests("/play.html", games + 1)
+                self.wait_ready("play", loads + 1)
                 self.assertEqual(len(self.requests("/other.html")), 1,
                                  "F5 reloads the launch URL, not the page shown")
                 self.sync_keys()
