@@ -20,53 +20,54 @@ _PIXMAP_ATOM = 20  # XA_PIXMAP
 _PROP_MODE_REPLACE = 0
 _RETAIN_PERMANENT = 1
 
-_x11 = ctypes.CDLL("libX11.so.6")
-_x11.XOpenDisplay.restype = ctypes.c_void_p
-_x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-_x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-_x11.XDefaultRootWindow.restype = ctypes.c_ulong
-_x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-_x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
-_x11.XDefaultDepth.argtypes = [ctypes.c_void_p, ctypes.c_int]
-_x11.XInternAtom.restype = ctypes.c_ulong
-_x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-_x11.XGetSelectionOwner.restype = ctypes.c_ulong
-_x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-_x11.XCreatePixmap.restype = ctypes.c_ulong
-_x11.XCreatePixmap.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint,
+# libX11 with the prototypes of the calls made here; other test helpers add theirs to it.
+libx11 = ctypes.CDLL("libX11.so.6")
+libx11.XOpenDisplay.restype = ctypes.c_void_p
+libx11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+libx11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+libx11.XDefaultRootWindow.restype = ctypes.c_ulong
+libx11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+libx11.XDefaultScreen.argtypes = [ctypes.c_void_p]
+libx11.XDefaultDepth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+libx11.XInternAtom.restype = ctypes.c_ulong
+libx11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+libx11.XGetSelectionOwner.restype = ctypes.c_ulong
+libx11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+libx11.XCreatePixmap.restype = ctypes.c_ulong
+libx11.XCreatePixmap.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint,
                                ctypes.c_uint]
-_x11.XCreateGC.restype = ctypes.c_void_p
-_x11.XCreateGC.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_void_p]
-_x11.XFreeGC.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-_x11.XSetForeground.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_ulong]
-_x11.XFillRectangle.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p, ctypes.c_int,
+libx11.XCreateGC.restype = ctypes.c_void_p
+libx11.XCreateGC.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_void_p]
+libx11.XFreeGC.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+libx11.XSetForeground.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_ulong]
+libx11.XFillRectangle.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p, ctypes.c_int,
                                 ctypes.c_int, ctypes.c_uint, ctypes.c_uint]
-_x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+libx11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
                                  ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
-_x11.XSetWindowBackgroundPixmap.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
-_x11.XClearWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-_x11.XSetCloseDownMode.argtypes = [ctypes.c_void_p, ctypes.c_int]
+libx11.XSetWindowBackgroundPixmap.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+libx11.XClearWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+libx11.XSetCloseDownMode.argtypes = [ctypes.c_void_p, ctypes.c_int]
 
 
 class Display:
     """A connection to $DISPLAY, closed on leaving the `with` block."""
 
     def __enter__(self):
-        self.handle = _x11.XOpenDisplay(None)
+        self.handle = libx11.XOpenDisplay(None)
         if not self.handle:
             raise RuntimeError("cannot open the X display")
-        self.root = _x11.XDefaultRootWindow(self.handle)
+        self.root = libx11.XDefaultRootWindow(self.handle)
         return self
 
     def __exit__(self, *exc):
-        _x11.XCloseDisplay(self.handle)
+        libx11.XCloseDisplay(self.handle)
 
     def atom(self, name):
-        return _x11.XInternAtom(self.handle, name.encode(), 0)
+        return libx11.XInternAtom(self.handle, name.encode(), 0)
 
     def selection_owner(self, name):
         """The window that owns the selection, 0 for none."""
-        return _x11.XGetSelectionOwner(self.handle, self.atom(name))
+        return libx11.XGetSelectionOwner(self.handle, self.atom(name))
 
     def set_root_colour(self, rgb):
         """Fill the root window with one colour, for the bare server and for compositors.
@@ -74,20 +75,20 @@ class Display:
         The 1x1 pixmap tiles the root; it outlives this connection (RetainPermanent), as
         the pixmaps of every wallpaper setter do, so that _XROOTPMAP_ID stays valid.
         """
-        pixmap = _x11.XCreatePixmap(self.handle, self.root, 1, 1,
-                                    _x11.XDefaultDepth(self.handle,
-                                                       _x11.XDefaultScreen(self.handle)))
-        gc = _x11.XCreateGC(self.handle, pixmap, 0, None)
-        _x11.XSetForeground(self.handle, gc, rgb)  # a TrueColor pixel is 0xRRGGBB
-        _x11.XFillRectangle(self.handle, pixmap, gc, 0, 0, 1, 1)
-        _x11.XFreeGC(self.handle, gc)
+        pixmap = libx11.XCreatePixmap(self.handle, self.root, 1, 1,
+                                    libx11.XDefaultDepth(self.handle,
+                                                       libx11.XDefaultScreen(self.handle)))
+        gc = libx11.XCreateGC(self.handle, pixmap, 0, None)
+        libx11.XSetForeground(self.handle, gc, rgb)  # a TrueColor pixel is 0xRRGGBB
+        libx11.XFillRectangle(self.handle, pixmap, gc, 0, 0, 1, 1)
+        libx11.XFreeGC(self.handle, gc)
         value = ctypes.c_ulong(pixmap)
         for name in ("_XROOTPMAP_ID", "ESETROOT_PMAP_ID"):
-            _x11.XChangeProperty(self.handle, self.root, self.atom(name), _PIXMAP_ATOM, 32,
+            libx11.XChangeProperty(self.handle, self.root, self.atom(name), _PIXMAP_ATOM, 32,
                                  _PROP_MODE_REPLACE, ctypes.byref(value), 1)
-        _x11.XSetWindowBackgroundPixmap(self.handle, self.root, pixmap)
-        _x11.XClearWindow(self.handle, self.root)
-        _x11.XSetCloseDownMode(self.handle, _RETAIN_PERMANENT)
+        libx11.XSetWindowBackgroundPixmap(self.handle, self.root, pixmap)
+        libx11.XClearWindow(self.handle, self.root)
+        libx11.XSetCloseDownMode(self.handle, _RETAIN_PERMANENT)
 
 
 def parse_colour(text):
