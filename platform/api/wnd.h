@@ -49,10 +49,6 @@ class Wnd {
   void SetIcon(const Image& icon, bool big);
   void BringWindowToTop();
   bool IsWindowVisible() const;
-  bool IsIconic() const;
-  bool IsZoomed() const;
-  bool IsFullScreen() const;
-  WindowId GetParentWindow() const;
 
   std::uint32_t GetStyle() const;
   // Removes then adds style bits. A change of the frame bits takes effect at the next

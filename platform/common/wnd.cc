@@ -134,22 +134,6 @@ bool Wnd::IsWindowVisible() const {
   return Runtime::Current().IsWindow(m_hWnd) && TheBackend().GetState(m_hWnd).visible;
 }
 
-bool Wnd::IsIconic() const {
-  return Runtime::Current().IsWindow(m_hWnd) && TheBackend().GetState(m_hWnd).minimized;
-}
-
-bool Wnd::IsZoomed() const {
-  return Runtime::Current().IsWindow(m_hWnd) && TheBackend().GetState(m_hWnd).maximized;
-}
-
-bool Wnd::IsFullScreen() const {
-  return Runtime::Current().IsWindow(m_hWnd) && TheBackend().GetState(m_hWnd).fullscreen;
-}
-
-WindowId Wnd::GetParentWindow() const {
-  return Runtime::Current().ParentOf(m_hWnd);
-}
-
 std::uint32_t Wnd::GetStyle() const {
   return Runtime::Current().StyleOf(m_hWnd);
 }

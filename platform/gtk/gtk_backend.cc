@@ -61,13 +61,6 @@ NativeWindow* GtkBackend::Find(WindowId window) {
   return it == windows_.end() ? nullptr : &it->second;
 }
 
-NativeWindow* GtkBackend::FindByWidget(GtkWidget* widget) {
-  for (auto& [id, window] : windows_) {
-    if (window.widget == widget) return &window;
-  }
-  return nullptr;
-}
-
 NativeWindow& GtkBackend::Add(NativeWindow window) {
   const WindowId id = window.id;
   return windows_.emplace(id, std::move(window)).first->second;

@@ -95,7 +95,6 @@ class GtkBackend : public Backend {
   // Shared by the parts of the backend.
   Runtime& runtime() { return *runtime_; }
   NativeWindow* Find(WindowId window);
-  NativeWindow* FindByWidget(GtkWidget* widget);
   WindowId NewId() { return next_id_++; }
   NativeWindow& Add(NativeWindow window);
   // Recomputes which pixels of a layered top-level take input (and, without a compositor,
