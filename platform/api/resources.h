@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace platform {
 
@@ -21,5 +22,18 @@ inline constexpr int RT_DLGINIT = 240;
 // The bytes of resource `id` of `type`, valid for the whole process, or nothing when the
 // executable carries no such resource.
 std::optional<std::span<const std::uint8_t>> FindResource(ResourceType type, int id);
+
+// The ids of every resource of `type` the executable carries, ascending.
+std::vector<int> ResourceIds(ResourceType type);
+
+// One picture of an icon group: its width and height in pixels and its PNG bytes.
+struct IconPicture {
+  int size = 0;
+  std::span<const std::uint8_t> png;
+};
+
+// Every picture icon group `id` carries, smallest first; empty when there is no such group. The
+// group's resource itself (FindResource with RT_GROUP_ICON) is its picture at the standard size.
+std::vector<IconPicture> FindIconPictures(int id);
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/api/icon.h"
+
 namespace platform {
 
 std::unique_ptr<Backend> CreateGtkBackend() {
@@ -9,7 +11,11 @@ std::unique_ptr<Backend> CreateGtkBackend() {
   g_setenv("GDK_SCALE", "1", TRUE);
   g_setenv("GDK_DPI_SCALE", "1", TRUE);
   gdk_set_allowed_backends("x11");
+  // Every window's WM_CLASS is ("kelvarin", "io.kelvarin.Launcher"): the class is the desktop
+  // entry's id and its StartupWMClass, so docks group the launcher and the game window under
+  // the entry's icon. Both must be set before the display opens.
   g_set_prgname("kelvarin");
+  gdk_set_program_class("io.kelvarin.Launcher");
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   return std::make_unique<gtk::GtkBackend>();
 }
@@ -32,6 +38,14 @@ GtkBackend::GtkBackend() {
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
+
+  // Windows that set no icon of their own (the launcher, question boxes) show the executable's,
+  // at every size it is drawn at.
+  if (const Image* icon = LoadExecutableIcon()) {
+    GList* pixbufs = PixbufListFromIcon(*icon);
+    gtk_window_set_default_icon_list(pixbufs);
+    g_list_free_full(pixbufs, g_object_unref);
+  }
 }
 
 GtkBackend::~GtkBackend() {
@@ -117,6 +131,14 @@ GdkPixbuf* PixbufFromImage(const Image& image) {
                                 image.GetHeight(), image.GetWidth() * 4);
   g_bytes_unref(bytes);
   return pixbuf;
+}
+
+GList* PixbufListFromIcon(const Image& icon) {
+  GList* pixbufs = nullptr;
+  for (const Image* picture : IconPictures(icon)) {
+    if (GdkPixbuf* pixbuf = PixbufFromImage(*picture)) pixbufs = g_list_append(pixbufs, pixbuf);
+  }
+  return pixbufs;
 }
 
 cairo_surface_t* SurfaceFromImage(const Image& image) {

@@ -121,6 +121,9 @@ class GtkBackend : public Backend {
 
 // A pixbuf copy of an image with straight alpha (what GTK takes for icons).
 GdkPixbuf* PixbufFromImage(const Image& image);
+// Pixbuf copies of every picture of an icon (see IconPictures), smallest first; the caller frees
+// the list with g_list_free_full(list, g_object_unref).
+GList* PixbufListFromIcon(const Image& icon);
 // A premultiplied ARGB32 surface copy of an image with straight alpha.
 cairo_surface_t* SurfaceFromImage(const Image& image);
 

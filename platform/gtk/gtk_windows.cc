@@ -552,9 +552,16 @@ std::string GtkBackend::GetTitle(WindowId window) {
 void GtkBackend::SetIcon(WindowId window, const Image& icon) {
   NativeWindow* native = Find(window);
   if (!native || native->parent != kNoWindow) return;
-  if (GdkPixbuf* pixbuf = PixbufFromImage(icon)) {
-    gtk_window_set_icon(GTK_WINDOW(native->widget), pixbuf);
-    g_object_unref(pixbuf);
+  // The game window sets its icon again at every resize; the whole group is some 360 KB of
+  // window property, so it is sent only when the icon changes (icons are the shared ones of
+  // LoadIcon, which live as long as the process, so the address tells them apart).
+  constexpr char kShownIcon[] = "kelvarin-shown-icon";
+  if (g_object_get_data(G_OBJECT(native->widget), kShownIcon) == &icon) return;
+  // The whole group, so the window manager and taskbar pick the size they show.
+  if (GList* pixbufs = PixbufListFromIcon(icon)) {
+    gtk_window_set_icon_list(GTK_WINDOW(native->widget), pixbufs);
+    g_list_free_full(pixbufs, g_object_unref);
+    g_object_set_data(G_OBJECT(native->widget), kShownIcon, const_cast<Image*>(&icon));
   }
 }
 

@@ -18,7 +18,10 @@ struct Picture {
 Picture PaintSkin();
 Picture PaintCloseButton(bool hot);
 Picture PaintMinimizeButton(bool hot);
-Picture PaintIcon();
+// The application icon at `size` x `size` pixels.
+Picture PaintIcon(int size);
+// The sizes the icon ships at: the desktop's usual icon theme sizes.
+inline constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 // Sky lanterns appear on the buttons (pink) and painted on the skin (cold blue).
 enum class LanternMark { kNone, kCross, kBar };

@@ -3,6 +3,7 @@
 // them shows at once.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "artwork.h"
 
@@ -37,24 +38,26 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  const struct {
-    const char* file;
+  struct Output {
+    std::string file;
     artwork::Picture picture;
-  } outputs[] = {
+  };
+  std::vector<Output> outputs = {
       {"skin-158.png", artwork::PaintSkin()},
       {"close-normal-138.png", artwork::PaintCloseButton(false)},
       {"close-hot-137.png", artwork::PaintCloseButton(true)},
       {"minimize-normal-159.png", artwork::PaintMinimizeButton(false)},
       {"minimize-hot-160.png", artwork::PaintMinimizeButton(true)},
-      {"icon-155.png", artwork::PaintIcon()},
   };
+  for (const int size : artwork::kIconSizes)
+    outputs.push_back({"icon-155-" + std::to_string(size) + ".png", artwork::PaintIcon(size)});
   for (const auto& out : outputs) {
     const std::string path = dir + "/" + out.file;
     if (!artwork::WritePng(path, out.picture.width, out.picture.height, out.picture.rgba)) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       return 1;
     }
-    Describe(out.file, out.picture);
+    Describe(out.file.c_str(), out.picture);
   }
   return 0;
 }
