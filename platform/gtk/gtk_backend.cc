@@ -13,10 +13,11 @@ std::unique_ptr<Backend> CreateGtkBackend() {
   gdk_set_allowed_backends("x11");
   // Every window's WM_CLASS is ("kelvarin", "io.kelvarin.Launcher"): the class is the desktop
   // entry's id and its StartupWMClass, so docks group the launcher and the game window under
-  // the entry's icon. Both must be set before the display opens.
+  // the entry's icon. The instance name is the program name, set before GTK starts; GTK's
+  // start-up derives the class from it, so the class is set after that, before any window.
   g_set_prgname("kelvarin");
-  gdk_set_program_class("io.kelvarin.Launcher");
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  gdk_set_program_class("io.kelvarin.Launcher");
   return std::make_unique<gtk::GtkBackend>();
 }
 

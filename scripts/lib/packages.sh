@@ -2,12 +2,15 @@
 # Debian packages the project needs, and a function that installs the missing ones.
 # Sourced by scripts/run and scripts/test; this is the only list.
 
-# Compiler, build system and the libraries the program and its unit tests and benchmarks use.
+# Compiler, build system and the libraries the program and its unit tests and benchmarks use;
+# dpkg-shlibdeps (dpkg-dev) and file, with which cpack computes the Debian package's
+# dependencies.
 KELVARIN_BUILD_PACKAGES=(
   cmake g++ pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libspng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
+  dpkg-dev file
 )
 
 # What the program needs at run time beyond its libraries: a session bus for the tray icon and
@@ -17,13 +20,14 @@ KELVARIN_RUN_PACKAGES=(
 )
 
 # The end-to-end harness: a private X server, window manager, compositor and session bus, the
-# tools that drive and inspect the desktop, and Python with GTK for its helper windows and tray
-# host.
+# tools that drive and inspect the desktop, Python with GTK for its helper windows and tray
+# host, and the validators of the installed desktop entry and metainfo.
 KELVARIN_E2E_PACKAGES=(
   xvfb xauth openbox xcompmgr dbus dbus-x11
   xdotool wmctrl x11-utils x11-xserver-utils imagemagick
   python3 python3-gi python3-gi-cairo gir1.2-gtk-3.0 libglib2.0-bin
   at-spi2-core fonts-noto-cjk
+  desktop-file-utils appstream
 )
 
 # Installs those of the given packages that are not installed yet, refreshing the package

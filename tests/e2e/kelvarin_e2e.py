@@ -109,16 +109,24 @@ class Program:
 
     Every program of one session shares the session's HOME and XDG folders (and so its
     cookies); start it with env={"XDG_DATA_HOME": scratch_dir("data-")} for fresh ones.
+
+    launch: a command (say, the link an installed package puts in bin/) to start instead of a
+    copy; config.ini then goes beside the real executable it leads to.
     """
 
-    def __init__(self, config=None, *, config_bytes=None, binary=None):
-        binary = binary or os.environ.get("KELVARIN_BINARY")
-        if not binary or not os.path.isfile(binary):
-            raise AssertionError(f"KELVARIN_BINARY names no file: {binary!r}")
+    def __init__(self, config=None, *, config_bytes=None, binary=None, launch=None):
         self.folder = scratch_dir("program-")
-        self.executable = os.path.join(self.folder, os.path.basename(binary))
-        shutil.copy2(binary, self.executable)
-        self.config_path = os.path.join(self.folder, "config.ini")
+        if launch:
+            self.executable = launch
+            self.config_path = os.path.join(os.path.dirname(os.path.realpath(launch)),
+                                            "config.ini")
+        else:
+            binary = binary or os.environ.get("KELVARIN_BINARY")
+            if not binary or not os.path.isfile(binary):
+                raise AssertionError(f"KELVARIN_BINARY names no file: {binary!r}")
+            self.executable = os.path.join(self.folder, os.path.basename(binary))
+            shutil.copy2(binary, self.executable)
+            self.config_path = os.path.join(self.folder, "config.ini")
         if config is not None:
             lines = ["[qn]"] + [f"{key}={value}" for key, value in config.items()]
             config_bytes = ("\n".join(lines) + "\n").encode("utf-8")
