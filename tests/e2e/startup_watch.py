@@ -13,7 +13,6 @@ is created empty once the watcher listens.
 import argparse
 import ctypes
 import json
-import os
 import sys
 import time
 

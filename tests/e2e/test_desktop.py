@@ -150,7 +150,7 @@ class PackageTest(E2ETestCase):
                          "everything but dpkg's own database is gone")
 
 
-# --- The windows on the desktop --------------------------------------------------------------------
+# --- The windows on the desktop -------------------------------------------------------------------
 
 class StartupWatch(Helper):
     """startup_watch.py: the start-up notification messages sent on this desktop."""
