@@ -3,9 +3,12 @@
 // change on hover).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "platform/api/image.h"
 #include "platform/api/resources.h"
@@ -92,6 +95,44 @@ TEST_P(PictureTest, IsAnUninterlacedEightBitRgbaPngOfItsSize) {
 INSTANTIATE_TEST_SUITE_P(Embedded, PictureTest, testing::ValuesIn(kPictures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each picture's 2x version, for desktops scaled to 200 % and more: exactly twice the size, and
+// the same alpha layout (which pixels are clear, opaque or partial) once brought back to 1x.
+class DoubleResolutionTest : public testing::TestWithParam<Encoded> {};
+
+TEST_P(DoubleResolutionTest, IsTwiceTheSizeWithTheSameAlphaLayout) {
+  const Encoded& e = GetParam();
+  const auto single = Load(e.type, e.id);
+  const auto bytes = platform::FindResource("PNG@2x", e.id);
+  ASSERT_TRUE(single && bytes);
+  ASSERT_EQ((*bytes)[25], 6) << "colour type";
+  const auto twice = Image::FromPng(*bytes);
+  ASSERT_EQ(twice->GetWidth(), 2 * e.width);
+  ASSERT_EQ(twice->GetHeight(), 2 * e.height);
+  double difference = 0;
+  long far_off = 0, other_kind = 0;
+  auto kind = [](int lo, int hi) { return hi == 0 ? 0 : lo == 255 ? 2 : 1; };
+  for (int y = 0; y < e.height; ++y)
+    for (int x = 0; x < e.width; ++x) {
+      const int a[] = {AlphaAt(*twice, 2 * x, 2 * y), AlphaAt(*twice, 2 * x + 1, 2 * y),
+                       AlphaAt(*twice, 2 * x, 2 * y + 1), AlphaAt(*twice, 2 * x + 1, 2 * y + 1)};
+      const double mean = (a[0] + a[1] + a[2] + a[3]) / 4.0;
+      const int one = AlphaAt(*single, x, y);
+      difference += std::abs(mean - one);
+      far_off += std::abs(mean - one) > 32;
+      other_kind += kind(std::min({a[0], a[1], a[2], a[3]}), std::max({a[0], a[1], a[2], a[3]})) !=
+                    kind(one, one);
+    }
+  // Edges are drawn anew at the finer resolution, so a few of their pixels differ.
+  const double n = double(e.width) * e.height;
+  EXPECT_LT(difference / n, 2.0) << "mean alpha difference";
+  EXPECT_LT(far_off / n, 0.01);
+  EXPECT_LT(other_kind / n, 0.03) << "pixels that are clear, opaque or partial at one size only";
+}
+
+INSTANTIATE_TEST_SUITE_P(Embedded, DoubleResolutionTest,
+                         testing::ValuesIn(std::span(kPictures).first(5)),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The skin is large; decode it once for all its tests.
 const Image* Skin() {
   static const std::unique_ptr<Image> image = Load("PNG", 158);
@@ -136,22 +177,45 @@ TEST_F(SkinTest, OpaquePixelsStayInTheSolidBox) {
   ExpectWithin(OpaqueBounds(skin()), {74, 48, 1128, 858});
 }
 
+// The panel's interior is the browser's rectangle (658 x 426 from (363, 308)), its frame the two
+// pixels around it.
 TEST_F(SkinTest, PanelHasItsFrameAndFill) {
   const Pixel frame{44, 61, 93, 255}, fill{18, 22, 45, 255};
   const struct {
     int x, y;
     Pixel expected;
   } kCases[] = {
-      {362, 329, frame},  {363, 500, frame}, {700, 330, frame}, {1021, 600, frame},
-      {1022, 756, frame}, {500, 755, frame}, {692, 542, fill},  {380, 400, fill},
-      {1004, 738, fill},  {700, 347, fill},
+      {361, 306, frame},  {362, 500, frame}, {700, 307, frame}, {1021, 600, frame},
+      {1022, 735, frame}, {500, 734, frame}, {692, 520, fill},  {380, 400, fill},
+      {1004, 717, fill},  {700, 326, fill},
   };
   for (const auto& c : kCases) EXPECT_EQ(At(skin(), c.x, c.y), c.expected) << c.x << "," << c.y;
   // Just inside the frame the fill is darker than in the middle, on every side.
-  for (const auto& [x, y] : {std::pair{364, 542}, {1020, 542}, {692, 331}, {692, 754}}) {
+  for (const auto& [x, y] : {std::pair{363, 520}, {1020, 520}, {692, 308}, {692, 733}}) {
     const Pixel p = At(skin(), x, y);
     EXPECT_EQ(p.a, 255);
     EXPECT_LT(p.r + p.g + p.b, fill.r + fill.g + fill.b) << x << "," << y;
+  }
+}
+
+// The painted lanterns are the buttons' backdrops: the cold light they throw inside each
+// button's rectangle is centred on the rectangle, so the button's own lantern covers them.
+TEST_F(SkinTest, LanternBackdropsAreCentredUnderTheButtons) {
+  const struct {
+    const char* button;
+    Box rect;  // both ends included
+  } kButtonRects[] = {{"minimize", {962, 237, 1023, 295}}, {"close", {1018, 249, 1075, 336}}};
+  for (const auto& [button, rect] : kButtonRects) {
+    double sx = 0, sy = 0;
+    int lit = 0;
+    for (int y = rect.y0; y <= rect.y1; ++y)
+      for (int x = rect.x0; x <= rect.x1; ++x) {
+        const Pixel p = At(skin(), x, y);
+        if (p.a == 255 && p.r >= 120 && p.g >= 170 && p.b >= 220) sx += x, sy += y, ++lit;
+      }
+    ASSERT_GT(lit, 100) << button;
+    EXPECT_NEAR(sx / lit, (rect.x0 + rect.x1) / 2.0, 3.0) << button;
+    EXPECT_NEAR(sy / lit, (rect.y0 + rect.y1) / 2.0, 3.0) << button;
   }
 }
 

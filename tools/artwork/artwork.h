@@ -15,9 +15,11 @@ struct Picture {
   std::vector<std::uint8_t> rgba;
 };
 
-Picture PaintSkin();
-Picture PaintCloseButton(bool hot);
-Picture PaintMinimizeButton(bool hot);
+// `scale` device pixels per logical pixel: 1 for the 1x artwork, 2 for the 2x artwork, which
+// is the same painting at twice the resolution.
+Picture PaintSkin(int scale = 1);
+Picture PaintCloseButton(bool hot, int scale = 1);
+Picture PaintMinimizeButton(bool hot, int scale = 1);
 // The application icon at `size` x `size` pixels.
 Picture PaintIcon(int size);
 // The sizes the icon ships at: the desktop's usual icon theme sizes.

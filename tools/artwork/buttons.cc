@@ -88,7 +88,7 @@ void PaintLantern(Canvas& canvas, const LanternPose& pose, const LanternPalette&
   const int y0 = int(pose.centre.y - reach), y1 = int(pose.centre.y + reach) + 1;
 
   // Glow: light scattered around the paper, strongest near the flame end.
-  canvas.Paint(x0, y0, x1, y1, [&](int x, int y, Rgb& c, float& a) {
+  canvas.Paint(x0, y0, x1, y1, [&](float x, float y, Rgb& c, float& a) {
     const Vec2 q = f.ToLocal({x + 0.0f, y + 0.0f});
     const float d = f.Body(q);
     if (d <= 0 || d >= pose.glow_radius) return;
@@ -100,7 +100,7 @@ void PaintLantern(Canvas& canvas, const LanternPose& pose, const LanternPalette&
   });
 
   // Cord and tassel hanging from the opening's rim.
-  Field cord(canvas.width(), canvas.height());
+  Field cord = canvas.NewField();
   const float half = pose.length / 2;
   const std::array<Vec2, 3> line{f.ToImage({0, half - 1}),
                                  f.ToImage({0.4f, half + pose.cord * 0.35f}),
@@ -112,17 +112,17 @@ void PaintLantern(Canvas& canvas, const LanternPose& pose, const LanternPalette&
                                      f.ToImage({k * 1.3f, half + pose.cord})};
     Stroke(cord, fringe, Brush{.width = 1.5f, .start = 1, .end = 0.5f, .dry = 0, .seed = 9u + k});
   }
-  canvas.Paint(x0, y0, x1, y1, [&](int x, int y, Rgb& c, float& a) {
+  canvas.Paint(x0, y0, x1, y1, [&](float x, float y, Rgb& c, float& a) {
     a = cord.at(x, y);
     const Vec2 q = f.ToLocal({x + 0.0f, y + 0.0f});
     c = Mix(pal.rim, pal.flame, 0.25f * Clamp01(1 - (q.y - half) / pose.cord));
   });
 
   // The paper body.
-  canvas.Paint(x0, y0, x1, y1, [&](int x, int y, Rgb& c, float& a) {
+  canvas.Paint(x0, y0, x1, y1, [&](float x, float y, Rgb& c, float& a) {
     const Vec2 q = f.ToLocal({x + 0.0f, y + 0.0f});
     const float d = f.Body(q);
-    a = Coverage(d);
+    a = canvas.Cover(d);
     if (a > 0) c = PaperColour(f, q, d, pal);
   });
 
@@ -130,7 +130,7 @@ void PaintLantern(Canvas& canvas, const LanternPose& pose, const LanternPalette&
   if (mark == LanternMark::kNone) return;
   const Vec2 m = f.ToImage({0, -0.05f * pose.length});
   const float r = pose.base_half * 0.62f;
-  Field ink(canvas.width(), canvas.height());
+  Field ink = canvas.NewField();
   if (mark == LanternMark::kCross) {
     const std::array<Vec2, 3> a{m + Vec2{-r, -r * 1.1f}, m + Vec2{0.1f, 0}, m + Vec2{r, r * 1.1f}};
     const std::array<Vec2, 3> b{m + Vec2{r * 0.95f, -r * 1.1f}, m + Vec2{0, 0.2f},
@@ -143,12 +143,12 @@ void PaintLantern(Canvas& canvas, const LanternPose& pose, const LanternPalette&
     Stroke(ink, a, Brush{.width = 4.4f, .start = 0.75f, .end = 0.6f, .dry = 0, .seed = 23});
   }
   // A soft shadow under the sign, then the sign itself.
-  canvas.Paint(x0, y0, x1, y1, [&](int x, int y, Rgb& c, float& a) {
+  canvas.Paint(x0, y0, x1, y1, [&](float x, float y, Rgb& c, float& a) {
     if (x < 1 || y < 1) return;
     a = 0.45f * ink.at(x - 1, y - 1);
     c = pal.rim;
   });
-  canvas.Paint(x0, y0, x1, y1, [&](int x, int y, Rgb& c, float& a) {
+  canvas.Paint(x0, y0, x1, y1, [&](float x, float y, Rgb& c, float& a) {
     a = ink.at(x, y);
     c = pal.mark;
   });
@@ -167,8 +167,8 @@ Picture Finish(const Canvas& c) {
 
 }  // namespace
 
-Picture PaintCloseButton(bool hot) {
-  Canvas canvas(52, 80);
+Picture PaintCloseButton(bool hot, int scale) {
+  Canvas canvas(52, 80, scale);
   const LanternPose pose{.centre = {24, 35},
                          .angle = 0.2f,
                          .length = 52,
@@ -181,8 +181,8 @@ Picture PaintCloseButton(bool hot) {
   return Finish(canvas);
 }
 
-Picture PaintMinimizeButton(bool hot) {
-  Canvas canvas(57, 61);
+Picture PaintMinimizeButton(bool hot, int scale) {
+  Canvas canvas(57, 61, scale);
   const LanternPose pose{.centre = {28.5f, 27},
                          .angle = 0.95f,
                          .length = 40,

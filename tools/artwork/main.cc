@@ -48,6 +48,12 @@ int main(int argc, char** argv) {
       {"close-hot-137.png", artwork::PaintCloseButton(true)},
       {"minimize-normal-159.png", artwork::PaintMinimizeButton(false)},
       {"minimize-hot-160.png", artwork::PaintMinimizeButton(true)},
+      // The same pictures at twice the resolution, for desktops scaled to 200 % and more.
+      {"skin-158@2x.png", artwork::PaintSkin(2)},
+      {"close-normal-138@2x.png", artwork::PaintCloseButton(false, 2)},
+      {"close-hot-137@2x.png", artwork::PaintCloseButton(true, 2)},
+      {"minimize-normal-159@2x.png", artwork::PaintMinimizeButton(false, 2)},
+      {"minimize-hot-160@2x.png", artwork::PaintMinimizeButton(true, 2)},
   };
   for (const int size : artwork::kIconSizes)
     outputs.push_back({"icon-155-" + std::to_string(size) + ".png", artwork::PaintIcon(size)});

@@ -95,12 +95,6 @@ float SdEllipse(Vec2 p, Vec2 centre, Vec2 radii) {
   return k1 > 0 ? k0 * (k0 - 1) / k1 : -std::min(radii.x, radii.y);
 }
 
-Rgb Canvas::ColourAt(int x, int y) const {
-  const float* p = &px_[(std::size_t(y) * width_ + x) * 4];
-  if (p[3] <= 0) return {};
-  return {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
-}
-
 std::vector<std::uint8_t> Canvas::ToRgba8() const {
   std::vector<std::uint8_t> out(std::size_t(width_) * height_ * 4);
   auto q = [](float v) { return std::uint8_t(std::lround(Clamp01(v) * 255)); };
@@ -160,13 +154,16 @@ void Stroke(Field& mask, std::span<const Vec2> points, const Brush& brush) {
     const float dl = std::max(Length(dir), 1e-6f);
     const Vec2 n{-dir.y / dl, dir.x / dl};
     const float dryness = brush.dry * Smoothstep(0.2f, 1.0f, t);
-    const int x0 = int(std::floor(c.x - r - 1)), x1 = int(std::ceil(c.x + r + 1));
-    const int y0 = int(std::floor(c.y - r - 1)), y1 = int(std::ceil(c.y + r + 1));
+    const int s = mask.scale;
+    const int x0 = ToDevice(std::floor(c.x - r - 1), s) - s,
+              x1 = ToDevice(std::ceil(c.x + r + 1), s) + s;
+    const int y0 = ToDevice(std::floor(c.y - r - 1), s) - s,
+              y1 = ToDevice(std::ceil(c.y + r + 1), s) + s;
     for (int y = std::max(y0, 0); y <= std::min(y1, mask.height - 1); ++y)
       for (int x = std::max(x0, 0); x <= std::min(x1, mask.width - 1); ++x) {
-        const Vec2 p{x + 0.0f, y + 0.0f};
+        const Vec2 p{ToLogical(x, s), ToLogical(y, s)};
         const float d = Length(p - c) - r;
-        float cov = Coverage(d);
+        float cov = Coverage(d * float(s));
         if (cov <= 0) continue;
         if (dryness > 0) {
           // Bristle streaks run along the stroke: noise across it, stretched along it.
@@ -175,7 +172,7 @@ void Stroke(Field& mask, std::span<const Vec2> points, const Brush& brush) {
               ValueNoise(across * brush.bristles + 40, arc[i] * 0.015f, brush.seed);
           cov *= Smoothstep(dryness - 0.12f, dryness + 0.12f, streak);
         }
-        float& m = mask.at(x, y);
+        float& m = mask.v[std::size_t(y) * mask.width + x];
         m = std::max(m, cov);
       }
   }

@@ -95,24 +95,54 @@ inline float SmoothMin(float a, float b, float k) {
   return Lerp(b, a, h) - k * h * (1 - h);
 }
 
-// A single channel of floats, one per pixel: coverage masks and density fields.
+// Pictures are painted in logical pixels and rasterised at `scale` device pixels per logical
+// pixel, so one painting gives the 1x and the 2x artwork. Device pixel `d` has its centre at
+// logical coordinate (d + 0.5) / scale - 0.5: at scale 1 that is `d` itself.
+inline float ToLogical(int device, int scale) {
+  return (device + 0.5f) / float(scale) - 0.5f;
+}
+inline int ToDevice(float logical, int scale) {
+  return int(std::lround((logical + 0.5f) * float(scale) - 0.5f));
+}
+
+// A single channel of floats, one per device pixel: coverage masks and density fields. Sizes
+// are given in logical pixels.
 struct Field {
-  Field(int w, int h, float fill = 0) : width(w), height(h), v(std::size_t(w) * h, fill) {}
-  float& at(int x, int y) { return v[std::size_t(y) * width + x]; }
-  float at(int x, int y) const { return v[std::size_t(y) * width + x]; }
-  int width;
-  int height;
+  Field(int w, int h, int pixel_scale = 1)
+      : width(w * pixel_scale),
+        height(h * pixel_scale),
+        scale(pixel_scale),
+        v(std::size_t(width) * height, 0.0f) {}
+  // The device pixel whose centre is nearest to the logical point (x, y).
+  float& at(float x, float y) { return v[Index(x, y)]; }
+  float at(float x, float y) const { return v[Index(x, y)]; }
+  std::size_t Index(float x, float y) const {
+    return std::size_t(ToDevice(y, scale)) * width + std::size_t(ToDevice(x, scale));
+  }
+  int width;   // device pixels
+  int height;  // device pixels
+  int scale;
   std::vector<float> v;
 };
 
-// Premultiplied float RGBA.
+// Premultiplied float RGBA at `scale` device pixels per logical pixel.
 class Canvas {
  public:
-  Canvas(int w, int h) : width_(w), height_(h), px_(std::size_t(w) * h * 4, 0.0f) {}
-  int width() const { return width_; }
-  int height() const { return height_; }
+  Canvas(int w, int h, int scale = 1)
+      : width_(w * scale),
+        height_(h * scale),
+        scale_(scale),
+        px_(std::size_t(width_) * height_ * 4, 0.0f) {}
+  int width() const { return width_; }    // device pixels
+  int height() const { return height_; }  // device pixels
+  int scale() const { return scale_; }
+  // A field of the canvas's size and scale.
+  Field NewField() const { return Field(width_ / scale_, height_ / scale_, scale_); }
+  // Coverage of a device pixel by a shape whose signed distance in logical pixels is `d`:
+  // edges stay one device pixel soft at every scale.
+  float Cover(float d) const { return Coverage(d * float(scale_)); }
 
-  // Source-over of straight colour `c` at opacity `a`.
+  // Source-over of straight colour `c` at opacity `a` onto device pixel (x, y).
   void Over(int x, int y, Rgb c, float a) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || a <= 0) return;
     float* p = &px_[(std::size_t(y) * width_ + x) * 4];
@@ -123,31 +153,31 @@ class Canvas {
     p[2] = c.b * a + p[2] * k;
     p[3] = a + p[3] * k;
   }
-  // Straight colour of a pixel (black where fully transparent).
-  Rgb ColourAt(int x, int y) const;
-  float AlphaAt(int x, int y) const { return px_[(std::size_t(y) * width_ + x) * 4 + 3]; }
 
-  // Calls `fn(x, y, colour&, alpha&)` for every pixel of the box, clipped to the canvas, and
-  // composites what it returns. `fn` leaves alpha 0 to skip a pixel.
+  // Calls `fn(x, y, colour&, alpha&)` for every device pixel of the logical box (both ends
+  // included), clipped to the canvas, with (x, y) the pixel's centre in logical coordinates,
+  // and composites what it returns. `fn` leaves alpha 0 to skip a pixel.
   template <class Fn>
   void Paint(int x0, int y0, int x1, int y1, Fn&& fn) {
-    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
-    x1 = std::min(x1, width_ - 1), y1 = std::min(y1, height_ - 1);
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
+    const int dx0 = std::max(x0 * scale_, 0), dy0 = std::max(y0 * scale_, 0);
+    const int dx1 = std::min((x1 + 1) * scale_ - 1, width_ - 1);
+    const int dy1 = std::min((y1 + 1) * scale_ - 1, height_ - 1);
+    for (int y = dy0; y <= dy1; ++y)
+      for (int x = dx0; x <= dx1; ++x) {
         Rgb c;
         float a = 0;
-        fn(x, y, c, a);
+        fn(ToLogical(x, scale_), ToLogical(y, scale_), c, a);
         Over(x, y, c, a);
       }
   }
 
-  // 8-bit straight RGBA, row after row.
+  // 8-bit straight RGBA, row after row, at device resolution.
   std::vector<std::uint8_t> ToRgba8() const;
 
  private:
   int width_;
   int height_;
+  int scale_;
   std::vector<float> px_;
 };
 
@@ -163,8 +193,9 @@ struct Brush {
   std::uint32_t seed = 1;
 };
 
-// Accumulates the coverage of a brush stroke through `points` (a smooth curve through them) into
-// `mask`, keeping the maximum coverage where strokes overlap.
+// Accumulates the coverage of a brush stroke through `points` (a smooth curve through them, in
+// logical pixels) into `mask` at the mask's scale, keeping the maximum coverage where strokes
+// overlap.
 void Stroke(Field& mask, std::span<const Vec2> points, const Brush& brush);
 
 // Writes an 8-bit RGBA PNG (colour type 6, not interlaced). Returns false on failure.

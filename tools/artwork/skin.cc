@@ -21,8 +21,9 @@ constexpr int kH = 877;
 constexpr double kClearShare = 0.266;
 constexpr double kOpaqueShare = 0.405;
 
-// Panel: a frame line two pixels wide whose outer edge is this box, filled inside.
-constexpr int kPanelX0 = 362, kPanelY0 = 329, kPanelX1 = 1022, kPanelY1 = 756;
+// Panel: a frame line two pixels wide whose outer edge is this box, filled inside. Its interior
+// is the browser's rectangle (658 x 426 from (363, 308)), so the page sits inside the frame.
+constexpr int kPanelX0 = 361, kPanelY0 = 306, kPanelX1 = 1022, kPanelY1 = 735;
 constexpr Rgb kFrame = Rgb8(44, 61, 93);
 constexpr Rgb kPanelFill = Rgb8(18, 22, 45);
 
@@ -31,20 +32,24 @@ constexpr int kSolidX0 = 74, kSolidY0 = 48, kSolidX1 = 1128, kSolidY1 = 858;
 
 const LanternPalette kColdLantern{Rgb8(206, 232, 255), Rgb8(52, 96, 168),   Rgb8(236, 248, 255),
                                   Rgb8(22, 36, 78),    Rgb8(112, 176, 255), Rgb8(236, 246, 255)};
-const LanternPose kPlainLantern{.centre = {991, 283},
-                                .angle = 0.9f,
+// The backdrops lie under the image buttons (minimize 62 x 59 from (962, 237), close 58 x 88
+// from (1018, 249)): centred on the buttons' rectangles, within a few pixels of the pink
+// lanterns the buttons show, tilted as they are and a little smaller, so that the button's
+// lantern covers its backdrop's body and each button reads as one lantern on a cold glow.
+const LanternPose kPlainLantern{.centre = {992.75f, 264.75f},
+                                .angle = 0.95f,
                                 .length = 34,
                                 .top_half = 13,
-                                .base_half = 8.5f,
-                                .cord = 7,
+                                .base_half = 7,
+                                .cord = 5,
                                 .glow_radius = 16,
                                 .glow_strength = 0.55f};
-const LanternPose kCrossLantern{.centre = {1046, 310},
+const LanternPose kCrossLantern{.centre = {1046, 290.5f},
                                 .angle = 0.2f,
-                                .length = 48,
-                                .top_half = 15.5f,
-                                .base_half = 10,
-                                .cord = 11,
+                                .length = 44,
+                                .top_half = 15,
+                                .base_half = 8.5f,
+                                .cord = 9,
                                 .glow_radius = 18,
                                 .glow_strength = 0.55f};
 
@@ -139,39 +144,48 @@ float SceneDensity(float x, float y) {
 
 // Everything the alpha cut needs, per pixel, computed once.
 struct Density {
-  Field torn{kW, kH};    // signed distance inside the torn outline, in pixels
-  Field jitter{kW, kH};  // how far each wash layer's edge wanders, in [-1, 1]
-  Field depth{kW, kH};   // how deep the innermost wash sits, relative to the tuned depth
-  Field scene{kW, kH};   // SceneDensity, with paper grain
-  Field cap{kW, kH};     // highest density allowed: the solid box keeps its outside partial
-  Field floor{kW, kH};   // lowest density: artwork that must stay opaque, wisps that must show
+  explicit Density(int scale)
+      : torn(kW, kH, scale),
+        jitter(kW, kH, scale),
+        depth(kW, kH, scale),
+        scene(kW, kH, scale),
+        cap(kW, kH, scale),
+        floor(kW, kH, scale) {}
+  Field torn;    // signed distance inside the torn outline, in logical pixels
+  Field jitter;  // how far each wash layer's edge wanders, in [-1, 1]
+  Field depth;   // how deep the innermost wash sits, relative to the tuned depth
+  Field scene;   // SceneDensity, with paper grain
+  Field cap;     // highest density allowed: the solid box keeps its outside partial
+  Field floor;   // lowest density: artwork that must stay opaque, wisps that must show
 };
 
 Density BuildDensity(const Field& solid, const Field& wisps) {
-  Density d;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      const Vec2 p{x + 0.0f, y + 0.0f};
+  Density d(solid.scale);
+  for (int dy = 0; dy < solid.height; ++dy)
+    for (int dx = 0; dx < solid.width; ++dx) {
+      const std::size_t i = std::size_t(dy) * solid.width + dx;
+      const float x = ToLogical(dx, solid.scale), y = ToLogical(dy, solid.scale);
+      const Vec2 p{x, y};
       float e = -SdPolygon(p, kOutline);
       // Torn edge: broad lobes, finer bites, and streaks of a brush swept along the left slope.
       e += 60 * (Fbm(x * 0.0045f, y * 0.0045f, 41, 4) - 0.5f);
       e += 22 * (Fbm(x * 0.03f, y * 0.03f, 42, 3) - 0.5f);
       const float along = 0.78f * x + 0.63f * y, across = -0.63f * x + 0.78f * y;
       e += 30 * (ValueNoise(along * 0.006f, across * 0.09f, 43) - 0.5f);
-      d.torn.at(x, y) = e;
-      d.jitter.at(x, y) = 2 * Fbm(x * 0.012f, y * 0.012f, 44, 4) - 1;
+      d.torn.v[i] = e;
+      d.jitter.v[i] = 2 * Fbm(x * 0.012f, y * 0.012f, 44, 4) - 1;
       // The peaks keep a narrow edge so they stand solid; lower down the edge washes wider.
-      d.depth.at(x, y) = Lerp(0.3f, 1.25f, Smoothstep(150, 330, y));
+      d.depth.v[i] = Lerp(0.3f, 1.25f, Smoothstep(150, 330, y));
       // Paper grain shows only where the ink is thin.
       const float grain = Fbm(x * 0.35f, y * 0.35f, 45, 2);
       const float s = SceneDensity(p.x, p.y);
-      d.scene.at(x, y) = s < 0.999f ? s * (0.86f + 0.24f * grain) : 1.0f;
+      d.scene.v[i] = s < 0.999f ? s * (0.86f + 0.24f * grain) : 1.0f;
 
       const float bx = std::max({kSolidX0 - p.x, p.x - kSolidX1, 0.0f});
       const float by = std::max({kSolidY0 - p.y, p.y - kSolidY1, 0.0f});
       const float out = std::hypot(bx, by);
-      d.cap.at(x, y) = out > 0 ? 0.99f - out / 140 : 1.0f;
-      d.floor.at(x, y) = std::max(2.0f * solid.at(x, y), 0.45f * wisps.at(x, y));
+      d.cap.v[i] = out > 0 ? 0.99f - out / 140 : 1.0f;
+      d.floor.v[i] = std::max(2.0f * solid.v[i], 0.45f * wisps.v[i]);
     }
   return d;
 }
@@ -206,14 +220,16 @@ std::uint8_t Constrain(int x, int y, std::uint8_t a) {
   return a;
 }
 
+// At scale 2 each rule holds for all four device pixels of a logical pixel.
 std::vector<std::uint8_t> CutAlpha(const Density& d) {
-  const std::size_t n = std::size_t(kW) * kH;
+  const int w = d.torn.width, h = d.torn.height, scale = d.torn.scale;
+  const std::size_t n = std::size_t(w) * h;
   std::vector<std::uint8_t> alpha(n);
   auto fill = [&](float offset, float inner) {
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        const std::size_t i = std::size_t(y) * kW + x;
-        alpha[i] = Constrain(x, y, AlphaOf(d, i, offset, inner));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::size_t i = std::size_t(y) * w + x;
+        alpha[i] = Constrain(x / scale, y / scale, AlphaOf(d, i, offset, inner));
       }
   };
   auto share = [&](std::uint8_t value) {
@@ -244,7 +260,7 @@ std::vector<std::uint8_t> CutAlpha(const Density& d) {
 // --- Colour layer -------------------------------------------------------------------------------
 
 void PaintSky(Canvas& c) {
-  c.Paint(0, 0, kW - 1, kH - 1, [&](int x, int y, Rgb& col, float& a) {
+  c.Paint(0, 0, kW - 1, kH - 1, [&](float x, float y, Rgb& col, float& a) {
     const float t = y / float(kH);
     col = Mix(Rgb8(104, 118, 156), Rgb8(44, 52, 84), Smoothstep(0.0f, 0.55f, t));
     col = Mix(col, Rgb8(16, 18, 34), Smoothstep(0.5f, 1.0f, t));
@@ -260,9 +276,9 @@ void PaintSky(Canvas& c) {
 
 void PaintMoon(Canvas& c, Field& solid) {
   const Vec2 centre{1072, 148};
-  c.Paint(990, 66, 1154, 230, [&](int x, int y, Rgb& col, float& a) {
+  c.Paint(990, 66, 1154, 230, [&](float x, float y, Rgb& col, float& a) {
     const float d = Distance({x + 0.0f, y + 0.0f}, centre) - 46;
-    a = Coverage(d);
+    a = c.Cover(d);
     if (a <= 0) return;
     // Pale disc with soft grey maria.
     const float m = Fbm(x * 0.045f, y * 0.045f, 61, 4);
@@ -276,7 +292,7 @@ void PaintMoon(Canvas& c, Field& solid) {
 // strokes that follow the slope.
 template <class RidgeFn>
 void PaintRange(Canvas& c, RidgeFn ridge, Rgb ink, Rgb mist, float depth, std::uint32_t seed) {
-  c.Paint(0, 0, kW - 1, kH - 1, [&](int x, int y, Rgb& col, float& a) {
+  c.Paint(0, 0, kW - 1, kH - 1, [&](float x, float y, Rgb& col, float& a) {
     const float top = ridge(float(x));
     const float below = y - top;
     if (below < -2) return;
@@ -294,7 +310,7 @@ void PaintRange(Canvas& c, RidgeFn ridge, Rgb ink, Rgb mist, float depth, std::u
 }
 
 void PaintMistBanks(Canvas& c) {
-  c.Paint(0, 0, kW - 1, kH - 1, [&](int x, int y, Rgb& col, float& a) {
+  c.Paint(0, 0, kW - 1, kH - 1, [&](float x, float y, Rgb& col, float& a) {
     a = 0.75f * Mist(float(x), float(y));
     col = Mix(Rgb8(150, 166, 200), Rgb8(196, 206, 226), Fbm(x * 0.02f, y * 0.05f, 71, 3));
   });
@@ -302,7 +318,7 @@ void PaintMistBanks(Canvas& c) {
 
 // Dark ground along the bottom with rocks and reeds; the figure stands on the left outcrop.
 void PaintGround(Canvas& c) {
-  c.Paint(0, 560, kW - 1, kH - 1, [&](int x, int y, Rgb& col, float& a) {
+  c.Paint(0, 560, kW - 1, kH - 1, [&](float x, float y, Rgb& col, float& a) {
     const float below = y - GroundLine(float(x));
     if (below < -1) return;
     a = Clamp01(below + 0.5f);
@@ -311,7 +327,7 @@ void PaintGround(Canvas& c) {
     const float crease = RidgedFbm(x * 0.02f, y * 0.012f, 82, 4);
     col = Mix(col, Rgb8(92, 106, 144), 0.45f * Smoothstep(0.8f, 0.95f, crease) * (1 - t));
   });
-  Field reeds(kW, kH);
+  Field reeds = c.NewField();
   for (int i = 0; i < 60; ++i) {
     const float x = i < 40 ? 20 + 330 * Hash01(i, 1, 83) : 880 + 120 * Hash01(i, 2, 83);
     const float base = GroundLine(x) + 8;
@@ -320,7 +336,7 @@ void PaintGround(Canvas& c) {
                                   Vec2{x + lean, base - h}};
     Stroke(reeds, pts, Brush{.width = 2.8f, .start = 1, .end = 0.1f, .dry = 0.2f, .seed = 84u + i});
   }
-  c.Paint(0, 0, kW - 1, kH - 1, [&](int x, int y, Rgb& col, float& a) {
+  c.Paint(0, 0, kW - 1, kH - 1, [&](float x, float y, Rgb& col, float& a) {
     a = reeds.at(x, y);
     col = Rgb8(12, 14, 28);
   });
@@ -347,7 +363,7 @@ void PaintFigure(Canvas& c, Field& solid) {
   constexpr std::array<Vec2, 3> kHat{{{226, 446}, {156, 493}, {298, 490}}};
   constexpr Vec2 kBrim{227, 491};
   // The cloak's trailing edge, lifted by the wind to the left.
-  Field body(kW, kH);
+  Field body = c.NewField();
   for (int i = 0; i < 3; ++i) {
     const float y0 = 590 + 70 * i;
     const std::array<Vec2, 4> pts{Vec2{178, y0}, Vec2{150, y0 + 30}, Vec2{122 + 6.0f * i, y0 + 44},
@@ -355,14 +371,15 @@ void PaintFigure(Canvas& c, Field& solid) {
     Stroke(body, pts,
            Brush{.width = 46 - 8.0f * i, .start = 1, .end = 0.05f, .dry = 0.1f, .seed = 92u + i});
   }
-  for (int y = 430; y < 830; ++y)
-    for (int x = 120; x < 340; ++x) {
-      const Vec2 p{x + 0.0f, y + 0.0f};
+  for (int dy = 430 * c.scale(); dy < 830 * c.scale(); ++dy)
+    for (int dx = 120 * c.scale(); dx < 340 * c.scale(); ++dx) {
+      const float x = ToLogical(dx, c.scale()), y = ToLogical(dy, c.scale());
+      const Vec2 p{x, y};
       float d = SdPolygon(p, kCloak) + 4 * (Fbm(x * 0.05f, y * 0.05f, 91, 3) - 0.5f);
       d = std::min({d, SdPolygon(p, kHat), SdEllipse(p, kBrim, {72, 7})});
-      body.at(x, y) = std::max(body.at(x, y), Coverage(d));
+      body.at(x, y) = std::max(body.at(x, y), c.Cover(d));
     }
-  c.Paint(80, 430, 340, 830, [&](int x, int y, Rgb& col, float& a) {
+  c.Paint(80, 430, 340, 830, [&](float x, float y, Rgb& col, float& a) {
     a = body.at(x, y);
     if (a <= 0) return;
     // Folds run down the cloak; cold light from the lanterns catches its right side.
@@ -379,30 +396,30 @@ void PaintFigure(Canvas& c, Field& solid) {
     solid.at(x, y) = std::max(solid.at(x, y), a);
   });
   // A staff in the right hand, its brass head above the grip, its foot on the rock.
-  Field head(kW, kH), shaft(kW, kH);
+  Field head = c.NewField(), shaft = c.NewField();
   const std::array<Vec2, 2> top{Vec2{266, 536}, Vec2{272, 566}};
   const std::array<Vec2, 2> pole{Vec2{272, 566}, Vec2{318, 800}};
   Stroke(head, top, Brush{.width = 5, .start = 1, .end = 1, .dry = 0, .seed = 94});
   Stroke(shaft, pole, Brush{.width = 6, .start = 1, .end = 0.8f, .dry = 0, .seed = 98});
-  c.Paint(250, 520, 350, 810, [&](int x, int y, Rgb& col, float& a) {
+  c.Paint(250, 520, 350, 810, [&](float x, float y, Rgb& col, float& a) {
     a = shaft.at(x, y);
     col = Mix(Rgb8(96, 52, 40), Rgb8(40, 20, 18), Clamp01((y - 560) / 240.0f));
     solid.at(x, y) = std::max(solid.at(x, y), a);
   });
-  c.Paint(250, 520, 350, 810, [&](int x, int y, Rgb& col, float& a) {
+  c.Paint(250, 520, 350, 810, [&](float x, float y, Rgb& col, float& a) {
     a = head.at(x, y);
     col = Rgb8(214, 178, 104);
     solid.at(x, y) = std::max(solid.at(x, y), a);
   });
   // Scarf: two red ribbons rippling to the left from the neck.
-  Field scarf(kW, kH);
+  Field scarf = c.NewField();
   const std::array<Vec2, 6> r1{Vec2{216, 500}, Vec2{188, 506}, Vec2{164, 496},
                                Vec2{138, 504}, Vec2{114, 494}, Vec2{92, 500}};
   const std::array<Vec2, 5> r2{Vec2{214, 504}, Vec2{186, 520}, Vec2{160, 516}, Vec2{136, 530},
                                Vec2{112, 526}};
   Stroke(scarf, r1, Brush{.width = 9, .start = 1, .end = 0.15f, .dry = 0.2f, .seed = 95});
   Stroke(scarf, r2, Brush{.width = 7, .start = 1, .end = 0.1f, .dry = 0.25f, .seed = 96});
-  c.Paint(80, 480, 240, 560, [&](int x, int y, Rgb& col, float& a) {
+  c.Paint(80, 480, 240, 560, [&](float x, float y, Rgb& col, float& a) {
     a = scarf.at(x, y);
     if (a <= 0) return;
     col = Mix(Rgb8(214, 52, 64), Rgb8(124, 20, 38), Fbm(x * 0.08f, y * 0.2f, 97, 2));
@@ -412,18 +429,21 @@ void PaintFigure(Canvas& c, Field& solid) {
 
 // A faint shadow just outside the frame seats the panel in the painting.
 void PaintPanelShadow(Canvas& c) {
-  c.Paint(kPanelX0 - 12, kPanelY0 - 12, kPanelX1 + 12, kPanelY1 + 12,
-          [&](int x, int y, Rgb& col, float& a) {
-            const float d = SdRoundBox({x + 0.0f, y + 0.0f}, {692, 542.5f}, {330.5f, 214}, 0);
-            if (d <= 0) return;
-            a = 0.5f * (1 - Smoothstep(0, 12, d));
-            col = Rgb8(6, 8, 16);
-          });
+  c.Paint(
+      kPanelX0 - 12, kPanelY0 - 12, kPanelX1 + 12, kPanelY1 + 12,
+      [&](float x, float y, Rgb& col, float& a) {
+        constexpr Vec2 kCentre{(kPanelX0 + kPanelX1) / 2.0f, (kPanelY0 + kPanelY1) / 2.0f};
+        constexpr Vec2 kHalf{(kPanelX1 - kPanelX0 + 1) / 2.0f, (kPanelY1 - kPanelY0 + 1) / 2.0f};
+        const float d = SdRoundBox({x + 0.0f, y + 0.0f}, kCentre, kHalf, 0);
+        if (d <= 0) return;
+        a = 0.5f * (1 - Smoothstep(0, 12, d));
+        col = Rgb8(6, 8, 16);
+      });
 }
 
 // The panel is painted over everything near it, so its colours are exact.
 void PaintPanel(Canvas& c, Field& solid) {
-  c.Paint(kPanelX0, kPanelY0, kPanelX1, kPanelY1, [&](int x, int y, Rgb& col, float& a) {
+  c.Paint(kPanelX0, kPanelY0, kPanelX1, kPanelY1, [&](float x, float y, Rgb& col, float& a) {
     a = 1;
     solid.at(x, y) = 1;
     if (x < kPanelX0 + 2 || x > kPanelX1 - 2 || y < kPanelY0 + 2 || y > kPanelY1 - 2) {
@@ -431,9 +451,9 @@ void PaintPanel(Canvas& c, Field& solid) {
       return;
     }
     // Darkens towards the frame over about nine pixels.
-    const int edge =
+    const float edge =
         std::min({x - (kPanelX0 + 2), (kPanelX1 - 2) - x, y - (kPanelY0 + 2), (kPanelY1 - 2) - y});
-    const float t = 1 - Smoothstep(0, 9, float(edge));
+    const float t = 1 - Smoothstep(0, 9, edge);
     col = Scale(kPanelFill, 1 - 0.45f * t);
   });
 }
@@ -478,7 +498,7 @@ const std::vector<Letter>& TitleLetters() {
 void PaintTitle(Canvas& c, Field& solid) {
   constexpr std::string_view kTitle = "KELVARIN";
   constexpr float kLeft = 468, kTop = 214, kHeight = 76, kWidth = 46, kGap = 12, kSlant = 0.18f;
-  Field gold(kW, kH), halo(kW, kH);
+  Field gold = c.NewField(), halo = c.NewField();
   float x = kLeft;
   std::uint32_t seed = 300;
   for (const char ch : kTitle) {
@@ -505,12 +525,12 @@ void PaintTitle(Canvas& c, Field& solid) {
     }
     x += w + kGap;
   }
-  c.Paint(440, 190, 990, 310, [&](int px, int py, Rgb& col, float& a) {
+  c.Paint(440, 190, 990, 310, [&](float px, float py, Rgb& col, float& a) {
     a = 0.85f * halo.at(px, py);
     col = Rgb8(8, 10, 22);
     solid.at(px, py) = std::max(solid.at(px, py), 0.55f * halo.at(px, py));
   });
-  c.Paint(440, 190, 990, 310, [&](int px, int py, Rgb& col, float& a) {
+  c.Paint(440, 190, 990, 310, [&](float px, float py, Rgb& col, float& a) {
     a = gold.at(px, py);
     if (a <= 0) return;
     const float t = Clamp01((py - kTop) / kHeight);
@@ -520,33 +540,34 @@ void PaintTitle(Canvas& c, Field& solid) {
   });
   // Seal: a red square with a pale carved mark.
   const Vec2 seal{x + 14, 268};
-  c.Paint(int(seal.x) - 20, 246, int(seal.x) + 20, 292, [&](int px, int py, Rgb& col, float& a) {
-    const Vec2 p{px + 0.0f, py + 0.0f};
-    const float d =
-        SdRoundBox(p, seal, {14, 14}, 2) + 1.5f * (Fbm(px * 0.3f, py * 0.3f, 304, 2) - 0.5f);
-    a = Coverage(d);
-    if (a <= 0) return;
-    col = Rgb8(178, 34, 40);
-    const float carve = std::min({SdSegment(p, seal + Vec2{-7, -7}, seal + Vec2{7, -7}),
-                                  SdSegment(p, seal + Vec2{0, -7}, seal + Vec2{0, 8}),
-                                  SdSegment(p, seal + Vec2{-7, 2}, seal + Vec2{7, 2})});
-    col = Mix(col, Rgb8(240, 196, 180), Coverage(carve - 1.2f));
-    solid.at(px, py) = std::max(solid.at(px, py), a);
-  });
+  c.Paint(
+      int(seal.x) - 20, 246, int(seal.x) + 20, 292, [&](float px, float py, Rgb& col, float& a) {
+        const Vec2 p{px + 0.0f, py + 0.0f};
+        const float d =
+            SdRoundBox(p, seal, {14, 14}, 2) + 1.5f * (Fbm(px * 0.3f, py * 0.3f, 304, 2) - 0.5f);
+        a = c.Cover(d);
+        if (a <= 0) return;
+        col = Rgb8(178, 34, 40);
+        const float carve = std::min({SdSegment(p, seal + Vec2{-7, -7}, seal + Vec2{7, -7}),
+                                      SdSegment(p, seal + Vec2{0, -7}, seal + Vec2{0, 8}),
+                                      SdSegment(p, seal + Vec2{-7, 2}, seal + Vec2{7, 2})});
+        col = Mix(col, Rgb8(240, 196, 180), c.Cover(carve - 1.2f));
+        solid.at(px, py) = std::max(solid.at(px, py), a);
+      });
 }
 
 // The tab standing out of the panel's right edge, with glyphs written downwards.
 void PaintTab(Canvas& c, Field& solid) {
-  c.Paint(1023, 600, 1052, 730, [&](int x, int y, Rgb& col, float& a) {
+  c.Paint(1023, 600, 1052, 730, [&](float x, float y, Rgb& col, float& a) {
     const Vec2 p{x + 0.0f, y + 0.0f};
     const float d = SdRoundBox(p, {1032, 665}, {20.5f, 65.5f}, 5);
-    a = Coverage(d);
+    a = c.Cover(d);
     if (a <= 0) return;
     col = Mix(Rgb8(122, 28, 44), Rgb8(78, 14, 30), Clamp01((x - 1024) / 28.0f));
-    col = Mix(col, Rgb8(206, 160, 84), Coverage(std::fabs(d + 3) - 0.7f));
+    col = Mix(col, Rgb8(206, 160, 84), c.Cover(std::fabs(d + 3) - 0.7f));
     solid.at(x, y) = 1;
   });
-  Field ink(kW, kH);
+  Field ink = c.NewField();
   for (int g = 0; g < 4; ++g) {
     const float cy = 620 + 28 * g, cx = 1038;
     for (int s = 0; s < 3; ++s) {
@@ -558,7 +579,7 @@ void PaintTab(Canvas& c, Field& solid) {
              Brush{.width = 2.4f, .start = 0.8f, .end = 0.5f, .dry = 0, .seed = 313u + g * 3 + s});
     }
   }
-  c.Paint(1024, 600, 1052, 730, [&](int x, int y, Rgb& col, float& a) {
+  c.Paint(1024, 600, 1052, 730, [&](float x, float y, Rgb& col, float& a) {
     a = ink.at(x, y);
     col = Rgb8(246, 222, 170);
   });
@@ -566,7 +587,7 @@ void PaintTab(Canvas& c, Field& solid) {
 
 // Two lines of small writing below the panel: strokes grouped into glyph cells.
 void PaintNotes(Canvas& c, Field& solid) {
-  Field ink(kW, kH);
+  Field ink = c.NewField();
   struct Line {
     float x0, x1, top;
   };
@@ -591,7 +612,7 @@ void PaintNotes(Canvas& c, Field& solid) {
                 .width = 1.8f, .start = 0.9f, .end = 0.6f, .dry = 0, .seed = 325u + cell * 5 + s});
       }
     }
-  c.Paint(490, 780, 862, 830, [&](int x, int y, Rgb& col, float& a) {
+  c.Paint(490, 780, 862, 830, [&](float x, float y, Rgb& col, float& a) {
     a = 0.9f * ink.at(x, y);
     col = Rgb8(170, 184, 214);
     solid.at(x, y) = std::max(solid.at(x, y), ink.at(x, y));
@@ -625,7 +646,7 @@ void PaintWisps(Canvas& c, Field& wisps) {
                  .bristles = 4,
                  .seed = ++seed});
   }
-  c.Paint(0, 0, kW - 1, kH - 1, [&](int x, int y, Rgb& col, float& a) {
+  c.Paint(0, 0, kW - 1, kH - 1, [&](float x, float y, Rgb& col, float& a) {
     a = 0.6f * wisps.at(x, y);
     col = Rgb8(184, 198, 228);
   });
@@ -633,10 +654,11 @@ void PaintWisps(Canvas& c, Field& wisps) {
 
 // The lanterns' bodies stay opaque; their glow keeps whatever the scene gives it.
 void MarkLanternSolid(const LanternPose& pose, Field& solid) {
-  const int r = int(pose.length / 2 + pose.cord) + 2;
-  for (int y = int(pose.centre.y) - r; y <= int(pose.centre.y) + r; ++y)
-    for (int x = int(pose.centre.x) - r; x <= int(pose.centre.x) + r; ++x) {
-      const Vec2 q = Rotate(Vec2{x + 0.0f, y + 0.0f} - pose.centre, -pose.angle);
+  const int r = int(pose.length / 2 + pose.cord) + 2, s = solid.scale;
+  for (int dy = (int(pose.centre.y) - r) * s; dy < (int(pose.centre.y) + r + 1) * s; ++dy)
+    for (int dx = (int(pose.centre.x) - r) * s; dx < (int(pose.centre.x) + r + 1) * s; ++dx) {
+      const float x = ToLogical(dx, s), y = ToLogical(dy, s);
+      const Vec2 q = Rotate(Vec2{x, y} - pose.centre, -pose.angle);
       const float u = q.x / (pose.top_half + 1), v = q.y / (pose.length / 2 + 1);
       if (u * u + v * v < 1) solid.at(x, y) = 1;
     }
@@ -644,9 +666,9 @@ void MarkLanternSolid(const LanternPose& pose, Field& solid) {
 
 }  // namespace
 
-Picture PaintSkin() {
-  Canvas c(kW, kH);
-  Field solid(kW, kH), wisps(kW, kH);
+Picture PaintSkin(int scale) {
+  Canvas c(kW, kH, scale);
+  Field solid = c.NewField(), wisps = c.NewField();
 
   PaintSky(c);
   PaintMoon(c, solid);
@@ -665,7 +687,7 @@ Picture PaintSkin() {
   // Cold light pooled around the two lanterns, under their own glow.
   for (const LanternPose* pose : {&kPlainLantern, &kCrossLantern})
     c.Paint(int(pose->centre.x) - 90, int(pose->centre.y) - 90, int(pose->centre.x) + 90,
-            int(pose->centre.y) + 90, [&](int x, int y, Rgb& col, float& a) {
+            int(pose->centre.y) + 90, [&](float x, float y, Rgb& col, float& a) {
               const float r = Distance({x + 0.0f, y + 0.0f}, pose->centre) / 55;
               a = 0.4f * std::exp(-r * r);
               col = Rgb8(120, 176, 246);
@@ -680,7 +702,7 @@ Picture PaintSkin() {
   const Density density = BuildDensity(solid, wisps);
   const std::vector<std::uint8_t> alpha = CutAlpha(density);
 
-  Picture out{kW, kH, c.ToRgba8()};
+  Picture out{c.width(), c.height(), c.ToRgba8()};
   for (std::size_t i = 0; i < alpha.size(); ++i) {
     out.rgba[i * 4 + 3] = alpha[i];
     if (alpha[i] == 0) out.rgba[i * 4 + 0] = out.rgba[i * 4 + 1] = out.rgba[i * 4 + 2] = 0;
