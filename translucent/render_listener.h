@@ -10,7 +10,8 @@ class IRenderListener {
   virtual void OnRenderRequest(int argument) = 0;
 };
 
-// Something drawn over the skin in every frame, in the order of the dialog's widget list.
+// Something drawn over the skin in every frame, in the order of the dialog's widget list. The
+// frame holds frame.scale device pixels per logical pixel.
 class IOverlayWidget {
  public:
   virtual ~IOverlayWidget() = default;

@@ -2,6 +2,8 @@
 #include "translucent/dialog_keys.h"
 
 #include <cstdio>
+#include <string_view>
+#include <variant>
 
 #include "platform/api/window_metrics.h"
 #include "translucent/frame_painter.h"
@@ -18,14 +20,33 @@ platform::Point CenteredSkinOrigin(platform::Size skin, std::uint32_t style,
 
 CTranslucentDialog::CTranslucentDialog(int template_id, std::uint16_t skin_id,
                                        platform::ResourceType skin_type, platform::Wnd* parent)
-    : platform::Dialog(template_id, parent), m_pSkinImage(LoadSkinImage(skin_id, skin_type)) {
+    : platform::Dialog(template_id, parent),
+      m_pSkinImage(LoadSkinImage(skin_id, skin_type)),
+      m_skinId(skin_id),
+      m_skinType(skin_type) {
   SetLayeredContent(true);
 }
 
 CTranslucentDialog::~CTranslucentDialog() {
   m_pOverlay.reset();
   m_pSkinImage.reset();
+  m_pSkinImage2x.reset();
   m_widgets.clear();
+}
+
+const platform::Image* CTranslucentDialog::SkinImage2x() {
+  if (!m_bSkin2xLoaded) {
+    m_bSkin2xLoaded = true;
+    // Images of type "PNG" have their 2x versions under "PNG@2x", with the same id.
+    const auto* type = std::get_if<std::string_view>(&m_skinType);
+    if (type && *type == "PNG") m_pSkinImage2x = LoadSkinImage(m_skinId, "PNG@2x");
+  }
+  const platform::Size skin = SkinSize();
+  if (!m_pSkinImage2x || m_pSkinImage2x->GetWidth() != 2 * skin.width ||
+      m_pSkinImage2x->GetHeight() != 2 * skin.height) {
+    return nullptr;
+  }
+  return m_pSkinImage2x.get();
 }
 
 platform::Size CTranslucentDialog::SkinSize() const {
@@ -61,8 +82,12 @@ bool CTranslucentDialog::OnInitDialog() {
 void CTranslucentDialog::RenderFrame() {
   const platform::Size skin = SkinSize();
   if (skin.width <= 0 || skin.height <= 0 || GetSafeHwnd() == platform::kNoWindow) return;
-  platform::Frame frame = MakeClearFrame(skin.width, skin.height);
-  DrawImage(frame, *m_pSkinImage, platform::Point{0, 0});
+  // Layout stays in logical pixels; on a scaled desktop the frame carries device pixels.
+  const platform::Image* art = GetScaleFactor() >= 2 ? SkinImage2x() : nullptr;
+  if (!art) art = m_pSkinImage.get();
+  platform::Frame frame = MakeClearFrame(art->GetWidth(), art->GetHeight());
+  frame.scale = art->GetWidth() / skin.width;
+  DrawImage(frame, *art, platform::Point{0, 0});
   for (IOverlayWidget* widget : m_widgets) {
     if (widget->IsVisible()) widget->Draw(frame);
   }

@@ -29,7 +29,10 @@ class CTranslucentDialog : public platform::Dialog, public IRenderListener {
   void OnRenderRequest(int argument) override;
   // Lets go of the decoded skin. For a dialog whose window has been handed over: it has
   // nothing left to draw on, and its object lives on until the program ends.
-  void ReleaseSkin() { m_pSkinImage.reset(); }
+  void ReleaseSkin() {
+    m_pSkinImage.reset();
+    m_pSkinImage2x.reset();
+  }
 
  protected:
   // The derived class's overlay, constructed with this dialog as parent but not created; or
@@ -56,4 +59,13 @@ class CTranslucentDialog : public platform::Dialog, public IRenderListener {
 
  private:
   platform::Size SkinSize() const;
+  // The skin drawn at twice the resolution, for windows on a desktop scaled to 200 % or more
+  // (the backend scales it further for higher factors); null when the resources have none
+  // that matches the skin. Decoded on first use.
+  const platform::Image* SkinImage2x();
+
+  std::uint16_t m_skinId;
+  platform::ResourceType m_skinType;
+  std::unique_ptr<platform::Image> m_pSkinImage2x;
+  bool m_bSkin2xLoaded = false;
 };

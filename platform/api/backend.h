@@ -52,6 +52,9 @@ struct WindowState {
 struct ImageButtonLook {
   const Image* normal = nullptr;  // the backend copies what it keeps
   const Image* hot = nullptr;     // shown while the pointer is over the button
+  // The same pictures at twice the resolution, for scaled desktops; null when there are none.
+  const Image* normal_2x = nullptr;
+  const Image* hot_2x = nullptr;
   bool border = false;
   bool hand_cursor = false;
   bool transparent = true;  // the parent's background shows behind the picture
@@ -110,6 +113,9 @@ class Backend {
   virtual std::string GetTitle(WindowId window) = 0;
   virtual void SetIcon(WindowId window, const Image& icon) = 0;
   virtual void BringToTop(WindowId window) = 0;
+  // Device pixels per logical pixel where the window is shown (the desktop's scale factor).
+  // Every size and position the product handles stays in logical pixels.
+  virtual int GetScaleFactor(WindowId window) = 0;
 
   // Shows `frame` as the whole content of a layered top-level, placed at `origin` on screen.
   virtual void PushFrame(WindowId window, Point origin, const Frame& frame) = 0;
@@ -136,9 +142,9 @@ class Backend {
                                                 const std::string& tooltip) = 0;
 };
 
-// The real backend: GTK 3 on X11 with WebKitGTK. It forces the X11 backend and a window scale
-// of 1 before initialising GTK, so every size stays in physical pixels. Null when no display
-// can be opened. The headless backend is constructed directly by tests (headless/).
+// The real backend: GTK 3 on X11 with WebKitGTK. It forces the X11 backend before initialising
+// GTK and honours the desktop's scale factor: sizes stay in logical pixels, drawing is at
+// device resolution. Null when no display can be opened. The headless backend is constructed directly by tests (headless/).
 std::unique_ptr<Backend> CreateGtkBackend();
 
 }  // namespace platform

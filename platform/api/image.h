@@ -32,11 +32,14 @@ class Image {
 };
 
 // A window's content: 32-bit pixels, 0xAARRGGBB in native byte order, colour premultiplied by
-// alpha (the layout cairo calls ARGB32), rows of exactly `width` pixels.
+// alpha (the layout cairo calls ARGB32), rows of exactly `width` pixels. On a scaled desktop a
+// frame may be drawn at `scale` device pixels per logical pixel: the window it fills is then
+// width / scale by height / scale logical pixels.
 struct Frame {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;
+  int scale = 1;
 };
 
 }  // namespace platform

@@ -33,6 +33,8 @@ class MFCButton : public Wnd {
 
   std::unique_ptr<Image> normal_;
   std::unique_ptr<Image> hot_;
+  std::unique_ptr<Image> normal_2x_;  // the same pictures at twice the resolution, if any
+  std::unique_ptr<Image> hot_2x_;
   bool border_ = true;
   bool hand_cursor_ = false;
   std::string tooltip_;

@@ -49,6 +49,8 @@ class Wnd {
   void SetIcon(const Image& icon, bool big);
   void BringWindowToTop();
   bool IsWindowVisible() const;
+  // Device pixels per logical pixel where the window is shown; 1 without a window.
+  int GetScaleFactor() const;
 
   std::uint32_t GetStyle() const;
   // Removes then adds style bits. A change of the frame bits takes effect at the next

@@ -24,9 +24,10 @@ std::optional<std::string_view> SettingValue(std::string_view text, std::string_
   return text.substr(value_begin, end - value_begin);
 }
 
-std::unique_ptr<Image> LoadPng(int id) {
+// Type "PNG" holds the pictures, "PNG@2x" the same pictures at twice the resolution.
+std::unique_ptr<Image> LoadPng(int id, std::string_view type = "PNG") {
   if (id == 0) return nullptr;
-  auto bytes = FindResource("PNG", id);
+  auto bytes = FindResource(type, id);
   if (!bytes) return nullptr;
   auto image = Image::FromPng(*bytes);
   if (image->GetLastStatus() != ImageStatus::kOk) return nullptr;
@@ -38,6 +39,8 @@ std::unique_ptr<Image> LoadPng(int id) {
 bool MFCButton::SetImage(int normal_id, int hot_id, int /*disabled_id*/) {
   normal_ = LoadPng(normal_id);
   hot_ = LoadPng(hot_id);
+  normal_2x_ = LoadPng(normal_id, "PNG@2x");
+  hot_2x_ = LoadPng(hot_id, "PNG@2x");
   ApplyLook();
   return (normal_id == 0 || normal_) && (hot_id == 0 || hot_);
 }
@@ -63,6 +66,15 @@ void MFCButton::ApplyLook() {
   ImageButtonLook look;
   look.normal = normal_.get();
   look.hot = hot_ ? hot_.get() : normal_.get();
+  // The 2x pictures serve only as a pair that matches the 1x pictures.
+  if (normal_ && normal_2x_ && normal_2x_->GetWidth() == 2 * normal_->GetWidth() &&
+      normal_2x_->GetHeight() == 2 * normal_->GetHeight()) {
+    look.normal_2x = normal_2x_.get();
+    const bool hot_matches = hot_ && hot_2x_ && hot_2x_->GetWidth() == 2 * hot_->GetWidth() &&
+                             hot_2x_->GetHeight() == 2 * hot_->GetHeight();
+    look.hot_2x = hot_ ? (hot_matches ? hot_2x_.get() : nullptr) : normal_2x_.get();
+    if (!look.hot_2x) look.normal_2x = nullptr;
+  }
   look.border = border_;
   look.hand_cursor = hand_cursor_;
   look.transparent = m_bTransparent;

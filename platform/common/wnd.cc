@@ -110,6 +110,10 @@ void Wnd::SetWindowSize(Size size) {
   MoveWindow(Rect::FromXYWH(rect.left, rect.top, size.width, size.height));
 }
 
+int Wnd::GetScaleFactor() const {
+  return Runtime::Current().IsWindow(m_hWnd) ? TheBackend().GetScaleFactor(m_hWnd) : 1;
+}
+
 Rect Wnd::GetWindowRect() const {
   return Runtime::Current().IsWindow(m_hWnd) ? TheBackend().GetWindowRect(m_hWnd) : Rect{};
 }

@@ -7,9 +7,8 @@
 namespace platform {
 
 std::unique_ptr<Backend> CreateGtkBackend() {
-  // Sizes are physical pixels everywhere, so the window scale is 1 whatever the desktop says.
-  g_setenv("GDK_SCALE", "1", TRUE);
-  g_setenv("GDK_DPI_SCALE", "1", TRUE);
+  // The desktop's scale factor (GDK_SCALE or its settings) is honoured: GDK keeps every size
+  // in logical pixels and the windows draw at device resolution.
   gdk_set_allowed_backends("x11");
   // Every window's WM_CLASS is ("kelvarin", "io.kelvarin.Launcher"): the class is the desktop
   // entry's id and its StartupWMClass, so docks group the launcher and the game window under
@@ -116,6 +115,8 @@ void GtkBackend::DestroyTree(WindowId window) {
   if (native->frame_opaque) cairo_region_destroy(native->frame_opaque);
   if (native->normal_surface) cairo_surface_destroy(native->normal_surface);
   if (native->hot_surface) cairo_surface_destroy(native->hot_surface);
+  if (native->normal_surface_2x) cairo_surface_destroy(native->normal_surface_2x);
+  if (native->hot_surface_2x) cairo_surface_destroy(native->hot_surface_2x);
   const WindowId parent = native->parent;
   windows_.erase(window);
   if (widget) gtk_widget_destroy(widget);
@@ -142,7 +143,7 @@ GList* PixbufListFromIcon(const Image& icon) {
   return pixbufs;
 }
 
-cairo_surface_t* SurfaceFromImage(const Image& image) {
+cairo_surface_t* SurfaceFromImage(const Image& image, int scale) {
   const int width = image.GetWidth();
   const int height = image.GetHeight();
   if (width <= 0 || height <= 0) return nullptr;
@@ -161,6 +162,7 @@ cairo_surface_t* SurfaceFromImage(const Image& image) {
     }
   }
   cairo_surface_mark_dirty(surface);
+  cairo_surface_set_device_scale(surface, scale, scale);
   return surface;
 }
 

@@ -31,8 +31,11 @@ struct NativeWindow {
   GtkWidget* client = nullptr;   // GtkOverlay filling the window
   GtkWidget* content = nullptr;  // main child: frame area (layered) or GtkFixed (plain)
   bool layered = false;
-  cairo_surface_t* frame = nullptr;        // last pushed frame, premultiplied ARGB32
-  cairo_region_t* frame_opaque = nullptr;  // pixels of the frame with alpha > 0
+  cairo_surface_t* frame = nullptr;        // last pushed frame, premultiplied ARGB32, with the
+                                           // frame's scale as the surface's device scale
+  cairo_region_t* frame_opaque = nullptr;  // pixels of the frame with alpha > 0, in the
+                                           // frame's own (device) pixels
+  int frame_scale = 1;
   Point last_position{INT32_MIN, INT32_MIN};
   Size last_size{-1, -1};
   bool fullscreen_wanted = false;
@@ -49,6 +52,8 @@ struct NativeWindow {
   std::unique_ptr<Image> hot_picture;
   cairo_surface_t* normal_surface = nullptr;
   cairo_surface_t* hot_surface = nullptr;
+  cairo_surface_t* normal_surface_2x = nullptr;  // for windows scaled by 2 or more
+  cairo_surface_t* hot_surface_2x = nullptr;
 };
 
 class GtkBackend : public Backend {
@@ -74,6 +79,7 @@ class GtkBackend : public Backend {
   std::string GetTitle(WindowId window) override;
   void SetIcon(WindowId window, const Image& icon) override;
   void BringToTop(WindowId window) override;
+  int GetScaleFactor(WindowId window) override;
 
   void PushFrame(WindowId window, Point origin, const Frame& frame) override;
   void BeginMoveDrag(WindowId window, const Message& press) override;
@@ -119,12 +125,17 @@ class GtkBackend : public Backend {
   WindowId next_id_ = 1;
 };
 
+// Gives a new web view its look while pages load (gtk_load_look.cc): the panel's dark colour
+// until the page paints, and a progress line along its top during every load.
+void DressForLoading(WebKitWebView* view);
+
 // A pixbuf copy of an image with straight alpha (what GTK takes for icons).
 GdkPixbuf* PixbufFromImage(const Image& image);
 // Pixbuf copies of every picture of an icon (see IconPictures), smallest first; the caller frees
 // the list with g_list_free_full(list, g_object_unref).
 GList* PixbufListFromIcon(const Image& icon);
-// A premultiplied ARGB32 surface copy of an image with straight alpha.
-cairo_surface_t* SurfaceFromImage(const Image& image);
+// A premultiplied ARGB32 surface copy of an image with straight alpha, drawn at `scale` device
+// pixels per logical pixel.
+cairo_surface_t* SurfaceFromImage(const Image& image, int scale = 1);
 
 }  // namespace platform::gtk

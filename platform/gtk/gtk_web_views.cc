@@ -422,6 +422,7 @@ GtkWidget* GtkBackend::CreateWebView(NativeWindow& control) {
   g_signal_connect(view, "permission-request", G_CALLBACK(OnPermissionRequest), state);
   g_signal_connect(view, "authenticate", G_CALLBACK(OnAuthenticate), state);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), state);
+  DressForLoading(view);
   return GTK_WIDGET(view);
 }
 

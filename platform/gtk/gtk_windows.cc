@@ -6,6 +6,7 @@
 
 #include "platform/gtk/gtk_backend.h"
 
+#include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 
 namespace platform::gtk {
@@ -137,6 +138,10 @@ gboolean OnFrameDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   if (window && window->frame) {
     cairo_set_source_surface(cr, window->frame, 0, 0);
+    // A frame drawn for another scale (the 2x skin on a desktop scaled by 3) is resampled.
+    if (window->frame_scale != gtk_widget_get_scale_factor(window->widget)) {
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    }
   } else {
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
   }
@@ -164,6 +169,13 @@ void OnRealizeLayered(GtkWidget*, gpointer data) {
   }
 }
 
+void OnScaleChanged(GObject*, GParamSpec*, gpointer data) {
+  if (NativeWindow* window = Resolve(data)) {
+    static_cast<WindowRef*>(data)->backend->UpdateShape(*window);
+    gtk_widget_queue_draw(window->widget);
+  }
+}
+
 void OnButtonClicked(GtkButton*, gpointer data) {
   if (NativeWindow* button = Resolve(data)) {
     Message command;
@@ -178,16 +190,24 @@ gboolean OnImageButtonDraw(GtkWidget* area, cairo_t* cr, gpointer data) {
   NativeWindow* button = Resolve(data);
   if (!button) return FALSE;
   const bool hot = gtk_widget_get_state_flags(button->widget) & GTK_STATE_FLAG_PRELIGHT;
-  cairo_surface_t* picture =
-      hot && button->hot_surface ? button->hot_surface : button->normal_surface;
+  const bool sharp = gtk_widget_get_scale_factor(area) >= 2 && button->normal_surface_2x;
+  cairo_surface_t* normal = sharp ? button->normal_surface_2x : button->normal_surface;
+  cairo_surface_t* hot_picture = sharp ? button->hot_surface_2x : button->hot_surface;
+  cairo_surface_t* picture = hot && hot_picture ? hot_picture : normal;
   if (picture) {
     // Centred, as image buttons place a picture without text; what does not fit is cut off at
-    // the button's edges.
+    // the button's edges. Sizes in logical pixels: the 2x pictures carry a device scale of 2.
+    const int scale = sharp ? 2 : 1;
     const int x =
-        (gtk_widget_get_allocated_width(area) - cairo_image_surface_get_width(picture)) / 2;
+        (gtk_widget_get_allocated_width(area) - cairo_image_surface_get_width(picture) / scale) /
+        2;
     const int y =
-        (gtk_widget_get_allocated_height(area) - cairo_image_surface_get_height(picture)) / 2;
+        (gtk_widget_get_allocated_height(area) - cairo_image_surface_get_height(picture) / scale) /
+        2;
     cairo_set_source_surface(cr, picture, x, y);
+    if (gtk_widget_get_scale_factor(area) != scale) {
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    }
     cairo_paint(cr);
   }
   return TRUE;
@@ -206,6 +226,50 @@ void ApplyButtonCursor(GtkWidget* widget) {
 
 void OnImageButtonRealize(GtkWidget* widget, gpointer) {
   ApplyButtonCursor(widget);
+}
+
+// The window's shape in device pixels for a window scale of `scale`, from a region in the pixels
+// of a frame drawn at `frame_scale`: each run covers every device pixel it touches.
+cairo_region_t* DeviceRegion(const cairo_region_t* frame_region, int frame_scale, int scale) {
+  if (frame_scale == scale) return cairo_region_copy(frame_region);
+  cairo_region_t* device = cairo_region_create();
+  const int runs = cairo_region_num_rectangles(frame_region);
+  for (int i = 0; i < runs; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(frame_region, i, &r);
+    const int x0 = r.x * scale / frame_scale, y0 = r.y * scale / frame_scale;
+    const int x1 = ((r.x + r.width) * scale + frame_scale - 1) / frame_scale;
+    const int y1 = ((r.y + r.height) * scale + frame_scale - 1) / frame_scale;
+    const cairo_rectangle_int_t scaled{x0, y0, x1 - x0, y1 - y0};
+    cairo_region_union_rectangle(device, &scaled);
+  }
+  return device;
+}
+
+// Sets a shape in device pixels straight on the X window: GDK takes shapes in logical pixels
+// only, which on a scaled desktop would make whole blocks of pixels take or miss the mouse.
+void SetDeviceShape(GtkWidget* window, int kind, const cairo_region_t* shape) {
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return;
+  std::vector<XRectangle> rects;
+  const int count = cairo_region_num_rectangles(shape);
+  rects.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(shape, i, &r);
+    rects.push_back({static_cast<short>(r.x), static_cast<short>(r.y),
+                     static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)});
+  }
+  XShapeCombineRectangles(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), kind, 0, 0,
+                          rects.data(), static_cast<int>(rects.size()), ShapeSet, YXBanded);
+}
+
+// Removes a shape set by SetDeviceShape: the whole window again.
+void ClearDeviceShape(GtkWidget* window, int kind) {
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return;
+  XShapeCombineMask(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), kind, 0, 0, None,
+                    ShapeSet);
 }
 
 cairo_region_t* OpaqueRegionOf(const Frame& frame) {
@@ -295,6 +359,8 @@ WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& request) {
     // Window managers that frame the window copy its input shape onto the frame when told of a
     // change after mapping; a shape set before the map is not seen by all of them.
     Connect(window, "map-event", OnMappedLayered, this, native.id);
+    // Moved to a screen of another scale: the frame is resampled and the shape follows.
+    Connect(window, "notify::scale-factor", OnScaleChanged, this, native.id);
     g_signal_connect_data(gtk_widget_get_screen(window), "composited-changed",
                           G_CALLBACK(OnCompositedChanged), NewRef(this, native.id), FreeRef,
                           GConnectFlags(0));
@@ -529,8 +595,8 @@ Rect GtkBackend::GetWindowRect(WindowId window) {
   gtk_window_get_position(GTK_WINDOW(native->widget), &x, &y);
   gtk_window_get_size(GTK_WINDOW(native->widget), &width, &height);
   if (native->layered && native->frame) {
-    width = cairo_image_surface_get_width(native->frame);
-    height = cairo_image_surface_get_height(native->frame);
+    width = cairo_image_surface_get_width(native->frame) / native->frame_scale;
+    height = cairo_image_surface_get_height(native->frame) / native->frame_scale;
   }
   return Rect::FromXYWH(x, y, width, height);
 }
@@ -569,9 +635,18 @@ void GtkBackend::BringToTop(WindowId window) {
   if (GtkWindow* gtk_window = ToplevelWindow(window)) gtk_window_present(gtk_window);
 }
 
+int GtkBackend::GetScaleFactor(WindowId window) {
+  NativeWindow* native = TopLevelOf(window);
+  return native ? std::max(1, gtk_widget_get_scale_factor(native->widget)) : 1;
+}
+
 void GtkBackend::PushFrame(WindowId window, Point origin, const Frame& frame) {
   NativeWindow* native = Find(window);
-  if (!native || !native->layered || frame.width <= 0 || frame.height <= 0) return;
+  if (!native || !native->layered || frame.width <= 0 || frame.height <= 0 || frame.scale < 1) {
+    return;
+  }
+  const int width = frame.width / frame.scale;
+  const int height = frame.height / frame.scale;
   cairo_surface_t* surface =
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
   cairo_surface_flush(surface);
@@ -582,22 +657,27 @@ void GtkBackend::PushFrame(WindowId window, Point origin, const Frame& frame) {
                 reinterpret_cast<std::uint32_t*>(data + y * stride));
   }
   cairo_surface_mark_dirty(surface);
+  cairo_surface_set_device_scale(surface, frame.scale, frame.scale);
   if (native->frame) cairo_surface_destroy(native->frame);
   native->frame = surface;
+  native->frame_scale = frame.scale;
   if (native->frame_opaque) cairo_region_destroy(native->frame_opaque);
   native->frame_opaque = OpaqueRegionOf(frame);
 
-  gtk_widget_set_size_request(native->content, frame.width, frame.height);
+  gtk_widget_set_size_request(native->content, width, height);
   gtk_window_move(GTK_WINDOW(native->widget), origin.x, origin.y);
-  gtk_window_resize(GTK_WINDOW(native->widget), frame.width, frame.height);
+  gtk_window_resize(GTK_WINDOW(native->widget), width, height);
   UpdateShape(*native);
   gtk_widget_queue_draw(native->content);
 }
 
 void GtkBackend::UpdateShape(NativeWindow& top) {
   if (!top.layered) return;
-  cairo_region_t* shape =
-      top.frame_opaque ? cairo_region_copy(top.frame_opaque) : cairo_region_create();
+  // In device pixels: the frame's own, scaled to the window's where the two differ.
+  const int scale = std::max(1, gtk_widget_get_scale_factor(top.widget));
+  cairo_region_t* shape = top.frame_opaque
+                              ? DeviceRegion(top.frame_opaque, top.frame_scale, scale)
+                              : cairo_region_create();
   for (const auto& [id, layer] : windows_) {
     if (layer.parent != top.id || !layer.is_layer || !gtk_widget_get_visible(layer.widget)) {
       continue;
@@ -607,19 +687,28 @@ void GtkBackend::UpdateShape(NativeWindow& top) {
           !gtk_widget_get_visible(control.widget)) {
         continue;
       }
-      const cairo_rectangle_int_t area{control.rect.left, control.rect.top, control.rect.Width(),
-                                       control.rect.Height()};
+      const cairo_rectangle_int_t area{control.rect.left * scale, control.rect.top * scale,
+                                       control.rect.Width() * scale,
+                                       control.rect.Height() * scale};
       cairo_region_union_rectangle(shape, &area);
     }
   }
   // With a compositor the alpha channel does the drawing and only input needs shaping; without
   // one the window is cut to its shape so transparent pixels show what lies beneath.
-  if (gdk_screen_is_composited(gtk_widget_get_screen(top.widget))) {
-    gtk_widget_shape_combine_region(top.widget, nullptr);
-    gtk_widget_input_shape_combine_region(top.widget, shape);
+  const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(top.widget));
+  if (scale == 1) {
+    if (composited) {
+      gtk_widget_shape_combine_region(top.widget, nullptr);
+      gtk_widget_input_shape_combine_region(top.widget, shape);
+    } else {
+      gtk_widget_input_shape_combine_region(top.widget, nullptr);
+      gtk_widget_shape_combine_region(top.widget, shape);
+    }
   } else {
+    gtk_widget_shape_combine_region(top.widget, nullptr);
     gtk_widget_input_shape_combine_region(top.widget, nullptr);
-    gtk_widget_shape_combine_region(top.widget, shape);
+    ClearDeviceShape(top.widget, composited ? ShapeBounding : ShapeInput);
+    SetDeviceShape(top.widget, composited ? ShapeInput : ShapeBounding, shape);
   }
   cairo_region_destroy(shape);
 }
@@ -642,10 +731,14 @@ void GtkBackend::DispatchKeyToFocus(const Message& key) {
 void GtkBackend::SetImageButtonLook(WindowId button, const ImageButtonLook& look) {
   NativeWindow* native = Find(button);
   if (!native || native->control_kind != ControlKind::kImageButton) return;
-  if (native->normal_surface) cairo_surface_destroy(native->normal_surface);
-  if (native->hot_surface) cairo_surface_destroy(native->hot_surface);
+  for (cairo_surface_t* old : {native->normal_surface, native->hot_surface,
+                               native->normal_surface_2x, native->hot_surface_2x}) {
+    if (old) cairo_surface_destroy(old);
+  }
   native->normal_surface = look.normal ? SurfaceFromImage(*look.normal) : nullptr;
   native->hot_surface = look.hot ? SurfaceFromImage(*look.hot) : nullptr;
+  native->normal_surface_2x = look.normal_2x ? SurfaceFromImage(*look.normal_2x, 2) : nullptr;
+  native->hot_surface_2x = look.hot_2x ? SurfaceFromImage(*look.hot_2x, 2) : nullptr;
   GtkWidget* widget = native->widget;
   g_object_set_data(G_OBJECT(widget), "kelvarin-hand-cursor",
                     look.hand_cursor ? GINT_TO_POINTER(1) : nullptr);

@@ -301,11 +301,20 @@ void HeadlessBackend::PushFrame(WindowId window, Point origin, const Frame& fram
       frame.pixels.size() != static_cast<std::size_t>(frame.width) * frame.height) {
     headless::FailLoudly("PushFrame with a frame whose pixel count does not match its size");
   }
+  if (frame.scale < 1 || frame.width % frame.scale != 0 || frame.height % frame.scale != 0) {
+    headless::FailLoudly("PushFrame with a frame that is not a whole number of logical pixels");
+  }
   record.frame = frame;
   record.frame_origin = origin;
   const Rect before = record.placement.rect();
-  record.placement.Move(Rect::FromXYWH(origin.x, origin.y, frame.width, frame.height));
+  record.placement.Move(Rect::FromXYWH(origin.x, origin.y, frame.width / frame.scale,
+                                       frame.height / frame.scale));
   Place(window, before);
+}
+
+int HeadlessBackend::GetScaleFactor(WindowId window) {
+  Expect(window, Kind::kTopLevel, "GetScaleFactor");
+  return scale_factor_;
 }
 
 void HeadlessBackend::BeginMoveDrag(WindowId window, const Message& press) {

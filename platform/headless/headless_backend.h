@@ -41,6 +41,8 @@ class HeadlessBackend : public Backend {
   // --- The desktop -------------------------------------------------------------------------
   // Defaults: a 1920 x 1080 screen with a 40-pixel panel at the bottom.
   void SetWorkArea(const Rect& work_area) { work_area_ = work_area; }
+  // The desktop's scale factor that every window reports (1 unless a test sets another).
+  void SetScaleFactor(int scale) { scale_factor_ = scale; }
   void SetScreen(const Rect& screen) { screen_ = screen; }
   // Whether a notification host shows tray icons (default true).
   void SetTrayHostPresent(bool present);
@@ -129,6 +131,7 @@ class HeadlessBackend : public Backend {
   void BringToTop(WindowId window) override;
 
   void PushFrame(WindowId window, Point origin, const Frame& frame) override;
+  int GetScaleFactor(WindowId window) override;
   void BeginMoveDrag(WindowId window, const Message& press) override;
   void DispatchKeyToFocus(const Message& key) override;
 
@@ -182,6 +185,7 @@ class HeadlessBackend : public Backend {
   std::map<WindowId, headless::WindowRecord> windows_;
   WindowId next_id_ = 1;
   Rect work_area_{0, 0, 1920, 1040};
+  int scale_factor_ = 1;
   Rect screen_{0, 0, 1920, 1080};
   std::string module_file_name_;
   int refused_top_levels_ = 0;
