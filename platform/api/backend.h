@@ -144,7 +144,8 @@ class Backend {
 
 // The real backend: GTK 3 on X11 with WebKitGTK. It forces the X11 backend before initialising
 // GTK and honours the desktop's scale factor: sizes stay in logical pixels, drawing is at
-// device resolution. Null when no display can be opened. The headless backend is constructed directly by tests (headless/).
+// device resolution. Null when no display can be opened. The headless backend is constructed
+// directly by tests (headless/).
 std::unique_ptr<Backend> CreateGtkBackend();
 
 }  // namespace platform

@@ -199,8 +199,7 @@ gboolean OnImageButtonDraw(GtkWidget* area, cairo_t* cr, gpointer data) {
     // the button's edges. Sizes in logical pixels: the 2x pictures carry a device scale of 2.
     const int scale = sharp ? 2 : 1;
     const int x =
-        (gtk_widget_get_allocated_width(area) - cairo_image_surface_get_width(picture) / scale) /
-        2;
+        (gtk_widget_get_allocated_width(area) - cairo_image_surface_get_width(picture) / scale) / 2;
     const int y =
         (gtk_widget_get_allocated_height(area) - cairo_image_surface_get_height(picture) / scale) /
         2;
@@ -675,9 +674,8 @@ void GtkBackend::UpdateShape(NativeWindow& top) {
   if (!top.layered) return;
   // In device pixels: the frame's own, scaled to the window's where the two differ.
   const int scale = std::max(1, gtk_widget_get_scale_factor(top.widget));
-  cairo_region_t* shape = top.frame_opaque
-                              ? DeviceRegion(top.frame_opaque, top.frame_scale, scale)
-                              : cairo_region_create();
+  cairo_region_t* shape = top.frame_opaque ? DeviceRegion(top.frame_opaque, top.frame_scale, scale)
+                                           : cairo_region_create();
   for (const auto& [id, layer] : windows_) {
     if (layer.parent != top.id || !layer.is_layer || !gtk_widget_get_visible(layer.widget)) {
       continue;
@@ -688,8 +686,7 @@ void GtkBackend::UpdateShape(NativeWindow& top) {
         continue;
       }
       const cairo_rectangle_int_t area{control.rect.left * scale, control.rect.top * scale,
-                                       control.rect.Width() * scale,
-                                       control.rect.Height() * scale};
+                                       control.rect.Width() * scale, control.rect.Height() * scale};
       cairo_region_union_rectangle(shape, &area);
     }
   }

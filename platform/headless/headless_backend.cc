@@ -307,8 +307,8 @@ void HeadlessBackend::PushFrame(WindowId window, Point origin, const Frame& fram
   record.frame = frame;
   record.frame_origin = origin;
   const Rect before = record.placement.rect();
-  record.placement.Move(Rect::FromXYWH(origin.x, origin.y, frame.width / frame.scale,
-                                       frame.height / frame.scale));
+  record.placement.Move(
+      Rect::FromXYWH(origin.x, origin.y, frame.width / frame.scale, frame.height / frame.scale));
   Place(window, before);
 }
 

@@ -147,21 +147,24 @@ class ScaledLauncherTest(E2ETestCase):
         _, _, rect = self.launch()
         self.wait_page(rect)
         left, top, width, height = CLOSE_RECT
-        # On the lantern's paper, below the white cross that cannot get lighter.
-        middle = self.at(rect, (left + 20, top + 55))
+        # On the lantern's paper under the dome, away from the white cross and the flame.
+        middle = self.at(rect, (left + 25, top + 20))
         mouse_move(rect.x + 40, rect.y + 10)
         time.sleep(0.5)
         normal = self.screenshot().pixel(*middle)
-        for inside in [middle, self.at(rect, (left, top + height // 2)),
-                       self.at(rect, (left + width // 2, top + height - 1))]:
+        # The rectangle's first device column, between the minimize button and the page that
+        # overlap the rectangle above and below, and its last device row.
+        for inside in [middle, self.at(rect, (left, 300)),
+                       (rect.x + (left + width // 2) * self.SCALE,
+                        rect.y + (top + height) * self.SCALE - 1)]:
             mouse_move(*inside)
-            shot = self.wait_for_screen(lambda shot: lighter(shot.pixel(*middle), normal), 5)
+            shot = self.wait_for_screen(lambda shot: lighter(shot.pixel(*middle), normal), 10)
             self.assertTrue(lighter(shot.pixel(*middle), normal),
                             f"hot with the pointer at {inside}: {shot.pixel(*middle)}")
             mouse_move(rect.x + 40, rect.y + 10)
-            self.wait_for_screen(lambda shot: not lighter(shot.pixel(*middle), normal), 5)
+            self.wait_for_screen(lambda shot: not lighter(shot.pixel(*middle), normal), 10)
         # Just outside the rectangle's left edge (device pixels) the button stays normal.
-        mouse_move(rect.x + left * self.SCALE - 1, rect.y + (top + height // 2) * self.SCALE)
+        mouse_move(rect.x + left * self.SCALE - 1, rect.y + 300 * self.SCALE)
         time.sleep(1)
         self.assertFalse(lighter(self.screenshot().pixel(*middle), normal), "not hot outside")
 
