@@ -337,6 +337,8 @@ void HeadlessBackend::SetImageButtonLook(WindowId button, const ImageButtonLook&
   headless::ImageButtonRecord& kept = record.look.emplace();
   kept.normal = size_of(look.normal);
   kept.hot = size_of(look.hot);
+  kept.normal_2x = size_of(look.normal_2x);
+  kept.hot_2x = size_of(look.hot_2x);
   kept.border = look.border;
   kept.hand_cursor = look.hand_cursor;
   kept.transparent = look.transparent;

@@ -17,6 +17,8 @@ namespace platform::headless {
 struct ImageButtonRecord {
   std::optional<Size> normal;  // picture sizes; the pixels themselves are not kept
   std::optional<Size> hot;
+  std::optional<Size> normal_2x;  // the pictures for scaled desktops
+  std::optional<Size> hot_2x;
   bool border = false;
   bool hand_cursor = false;
   bool transparent = false;

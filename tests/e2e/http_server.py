@@ -6,8 +6,8 @@ appends every request to --log as one JSON object a line:
     {"method": "GET", "path": "/index.html?x=1", "cookie": "a=b" or null, "host": "..."}
 Responses are never cached (Cache-Control: no-store), so every load reaches the log.
 
-Any path takes ?delay=SECONDS (alone or among other parameters): the answer comes that much later,
-as from a slow server.
+Any path takes ?server_delay=SECONDS (alone or among other parameters, which stay the page's
+own): the answer comes that much later, as from a slow server.
 
 One path is special: /set-cookie?NAME=VALUE[&max_age=SECONDS][&path=PATH][&redirect=URL]
 answers with a Set-Cookie header (and an empty page, or a redirect).
@@ -41,7 +41,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
         self.record()
         url = urllib.parse.urlsplit(self.path)
-        delay = dict(urllib.parse.parse_qsl(url.query)).get("delay")
+        delay = dict(urllib.parse.parse_qsl(url.query)).get("server_delay")
         if delay:
             time.sleep(float(delay))
         if url.path == "/set-cookie":

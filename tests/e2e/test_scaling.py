@@ -196,7 +196,7 @@ class SlowPageTest(E2ETestCase):
 
     def test_panel_colour_and_progress_line_while_waiting_then_the_page(self):
         server = self.start_http_server(PAGES)
-        program = self.start_program({"client_web": server.url("/colour.html?delay=2")})
+        program = self.start_program({"client_web": server.url("/colour.html?server_delay=2")})
         window = program.wait_window(title=TITLE)
         rect = window.settled_geometry()
         left, top, width, height = PAGE_RECT

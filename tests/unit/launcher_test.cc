@@ -54,6 +54,9 @@ TEST_F(LauncherTest, ComesUpCentredWithItsSkinOverlayAndControls) {
       ASSERT_TRUE(button.look) << c.id;
       EXPECT_EQ(button.look->normal, c.picture) << c.id;
       EXPECT_EQ(button.look->hot, c.picture) << c.id;
+      const platform::Size twice{2 * c.picture.width, 2 * c.picture.height};
+      EXPECT_EQ(button.look->normal_2x, twice) << c.id;
+      EXPECT_EQ(button.look->hot_2x, twice) << c.id;
       EXPECT_FALSE(button.look->border) << c.id;
       EXPECT_TRUE(button.look->hand_cursor) << c.id;
       EXPECT_TRUE(button.look->transparent) << c.id;

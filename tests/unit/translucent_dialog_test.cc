@@ -92,6 +92,35 @@ TEST_F(TranslucentDialogTest, FramesAreTheSkinWithVisibleWidgetsOnTopInOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"overlay asked for", "widgets registered"}));
 }
 
+// On a scaled desktop the window keeps the skin's size in logical pixels and its frame carries
+// device pixels from the 2x skin; above 2 the backend scales that frame further.
+TEST_F(TranslucentDialogTest, OnAScaledDesktopTheFrameIsTheSkinAtDeviceResolution) {
+  const struct {
+    int desktop_scale, frame_scale;
+  } kCases[] = {{1, 1}, {2, 2}, {3, 2}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.desktop_scale);
+    backend_.SetScaleFactor(c.desktop_scale);
+    std::vector<std::string> log;
+    TestTranslucentDialog dialog(log, {});
+    backend_.Then([&] {
+      const auto& frame = backend_.Window(dialog.GetSafeHwnd()).frame;
+      ASSERT_TRUE(frame);
+      EXPECT_EQ(frame->scale, c.frame_scale);
+      EXPECT_EQ(frame->width, 1257 * c.frame_scale);
+      EXPECT_EQ(frame->height, 877 * c.frame_scale);
+      EXPECT_EQ(dialog.GetWindowRect().Width(), 1257);
+      EXPECT_EQ(dialog.GetWindowRect().Height(), 877);
+      // The panel's middle, opaque, in the skin's dark fill at every scale.
+      const std::uint32_t middle =
+          frame->pixels[std::size_t(520 * c.frame_scale) * frame->width + 692 * c.frame_scale];
+      EXPECT_EQ(middle, 0xFF12162Du);
+      dialog.EndDialog(platform::IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::IDOK);
+  }
+}
+
 TEST_F(TranslucentDialogTest, DestructionDeletesTheOverlayAndSkinButNotTheWidgets) {
   std::vector<std::string> log;
   DotWidget widget({1, 1}, 0xFFFFFFFFu);
