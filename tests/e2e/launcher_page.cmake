@@ -7,3 +7,4 @@ kelvarin_add_e2e_test(test_launcher_page.LauncherSilentPageTest)
 # A desktop scaled to 200 % on a 4K screen, and a page that is slow to come.
 kelvarin_add_e2e_test(test_scaling.ScaledLauncherTest TIMEOUT 240 ENV E2E_SCREEN=3840x2160x24)
 kelvarin_add_e2e_test(test_scaling.SlowPageTest)
+kelvarin_add_e2e_test(test_scaling.TextScaleTest)

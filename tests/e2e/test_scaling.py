@@ -191,6 +191,47 @@ class ScaledLauncherTest(E2ETestCase):
                            f"gradient energy at 2x {sharp:.0f}, 1x stretched {stretched:.0f}")
 
 
+    def test_launcher_and_game_pages_render_at_the_device_scale(self):
+        program, _, _ = self.launch("/scale.html")
+        # Each page reports window.devicePixelRatio to the server.
+        for page in ("launcher", "game"):
+            wait_until(lambda: any(r["path"].startswith(f"/ratio?{page}=")
+                                   for r in self.server.requests()), 30,
+                       what=f"the {page} page's report")
+        ratios = {r["path"] for r in self.server.requests() if r["path"].startswith("/ratio?")}
+        self.assertEqual(ratios, {f"/ratio?launcher={self.SCALE}", f"/ratio?game={self.SCALE}"})
+        self.assertTrue(program.running(), program.output())
+
+
+class TextScaleTest(E2ETestCase):
+    """The desktop's fractional text scaling (GDK_DPI_SCALE) reaches the page; the launcher keeps
+    its size."""
+
+    def test_page_text_follows_the_text_scale(self):
+        server = self.start_http_server(PAGES)
+        heights = {}
+        for text_scale in ("1", "1.5"):
+            program = self.start_program({"client_web": server.url("/lines.html")},
+                                         env={"GDK_DPI_SCALE": text_scale})
+            window = program.wait_window(title=TITLE)
+            rect = window.settled_geometry()
+            self.assertEqual((rect.width, rect.height), SKIN_SIZE)
+            left, top = rect.x + PAGE_RECT[0], rect.y + PAGE_RECT[1]
+
+            def inked_rows(shot):
+                return [y for y in range(PAGE_RECT[3])
+                        if any(sum(shot.pixel(left + x, top + y)) < 300
+                               for x in range(0, PAGE_RECT[2], 2))]
+            shot = self.wait_for_screen(lambda shot: min(shot.pixel(left + 2, top + 2)) >= 250
+                                        and len(inked_rows(shot)) > 20, timeout=20)
+            rows = inked_rows(shot)
+            # From the top of the first line of text to the foot of the last.
+            heights[text_scale] = rows[-1] - rows[0]
+            program.stop()
+            wait_until(lambda: not window.exists(), what="the launcher to go")
+        self.assertAlmostEqual(heights["1.5"] / heights["1"], 1.5, delta=0.1, msg=str(heights))
+
+
 class SlowPageTest(E2ETestCase):
     """A launcher page that its server holds back for 2 s."""
 

@@ -273,6 +273,17 @@ class ButtonTest : public testing::TestWithParam<ButtonPair> {
   std::unique_ptr<Image> normal_, hot_;
 };
 
+// At 2x as well: hovering never changes a button's outline on a scaled desktop either.
+TEST_P(ButtonTest, HotImageSharesTheAlphaAtTwiceTheResolution) {
+  const auto normal = Load("PNG@2x", GetParam().normal), hot = Load("PNG@2x", GetParam().hot);
+  ASSERT_TRUE(normal && hot);
+  ASSERT_EQ(normal->GetWidth(), hot->GetWidth());
+  ASSERT_EQ(normal->GetHeight(), hot->GetHeight());
+  for (int y = 0; y < normal->GetHeight(); ++y)
+    for (int x = 0; x < normal->GetWidth(); ++x)
+      ASSERT_EQ(AlphaAt(*normal, x, y), AlphaAt(*hot, x, y)) << x << "," << y;
+}
+
 TEST_P(ButtonTest, HotImageSharesTheAlphaAndIsLighter) {
   long normal_light = 0, hot_light = 0;
   for (int y = 0; y < normal_->GetHeight(); ++y)
