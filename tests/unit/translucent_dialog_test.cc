@@ -95,9 +95,7 @@ TEST_F(TranslucentDialogTest, FramesAreTheSkinWithVisibleWidgetsOnTopInOrder) {
 // On a scaled desktop the window keeps the skin's size in logical pixels and its frame carries
 // device pixels from the 2x skin; above 2 the backend scales that frame further.
 TEST_F(TranslucentDialogTest, OnAScaledDesktopTheFrameIsTheSkinAtDeviceResolution) {
-  const struct {
-    int desktop_scale, frame_scale;
-  } kCases[] = {{1, 1}, {2, 2}, {3, 2}};
+  const struct { int desktop_scale, frame_scale; } kCases[] = {{1, 1}, {2, 2}, {3, 2}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.desktop_scale);
     backend_.SetScaleFactor(c.desktop_scale);
