@@ -32,6 +32,31 @@ LINE_COLOUR = (112, 176, 255)  # the progress line
 TOLERANCE = 8
 
 
+def fine_clear_pixel():
+    """A device pixel that the 2x skin leaves clear, with as many clear neighbours as can be
+    found, inside a logical pixel that neither the 1x skin nor the 2x skin's other three device
+    pixels leave clear: a shape in logical pixels would take its clicks."""
+    single = GdkPixbuf.Pixbuf.new_from_file(os.path.join(os.path.dirname(SKIN_2X),
+                                                         "skin-158.png"))
+    double = GdkPixbuf.Pixbuf.new_from_file(SKIN_2X)
+    s1, p1 = single.get_rowstride(), single.get_pixels()
+    s2, p2 = double.get_rowstride(), double.get_pixels()
+    width, height = double.get_width(), double.get_height()
+
+    def clear(x, y):
+        return not (0 <= x < width and 0 <= y < height) or p2[y * s2 + 4 * x + 3] == 0
+    best = None
+    for y in range(height):
+        for x in range(width):
+            block = [(x // 2 * 2 + dx, y // 2 * 2 + dy) for dx in (0, 1) for dy in (0, 1)]
+            if (clear(x, y) and p1[(y // 2) * s1 + 4 * (x // 2) + 3] > 0
+                    and not all(clear(*p) for p in block)):
+                around = sum(clear(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+                if best is None or around > best[0]:
+                    best = (around, x, y)
+    return best[1:]
+
+
 def centred_position(area, scale=1):
     """The centring rule: the window, with the frame its template style would give, in the
     middle of the work area."""
@@ -130,16 +155,27 @@ class ScaledLauncherTest(E2ETestCase):
         for point in points:
             self.assertColourNear(shot.pixel(rect.x + point[0], rect.y + point[1]),
                                   skin.shown(*point), 4, f"the 2x skin at device pixel {point}")
-        self.assertColourNear(shot.pixel(*self.at(rect, TRANSPARENT_POINT)), root_colour(), 4,
-                              "the desktop through a transparent skin pixel")
 
-    def test_click_on_a_transparent_pixel_reaches_the_window_beneath(self):
+    def test_transparent_pixel_shows_and_takes_clicks_for_the_window_beneath(self):
         program, window, rect = self.launch()
         target = self.at(rect, TRANSPARENT_POINT)
+        shot = self.wait_for_screen(
+            lambda shot: colour_distance(shot.pixel(*target), root_colour()) <= 4)
+        self.assertColourNear(shot.pixel(*target), root_colour(), 4,
+                              "the desktop through a transparent skin pixel")
         probe = self.start_probe(Rect(target[0] - 20, target[1] - 10, 200, 20))
         click(*target)
         presses = [(1,) + target]
         wait_until(lambda: probe.presses() == presses, 5, what="the click beneath the launcher")
+
+        # The shape is as fine as the drawing: a device pixel that the 2x skin leaves clear
+        # lets the click through even where the 1x skin's pixel around it is not clear.
+        pixel = fine_clear_pixel()
+        device = rect.x + pixel[0], rect.y + pixel[1]
+        fine = self.start_probe(Rect(device[0] - 10, device[1] - 10, 20, 20))
+        click(*device)
+        wait_until(lambda: fine.presses() == [(1,) + device], 5,
+                   what=f"the click through device pixel {pixel}")
         self.assertEqual(window.settled_geometry(), rect)
         self.assertTrue(program.running())
 
