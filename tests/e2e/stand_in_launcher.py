@@ -4,8 +4,8 @@
 It shows what the launcher scenarios look for and nothing more: an undecorated 1257 x 877
 window titled "Kelvarin" with per-pixel alpha, centred in the work area the way the launcher
 centres itself, whose top 22 rows are fully transparent (the mouse passes through them) and
-whose body is opaque with a dark panel; a left-button press on the body moves the window;
-keys never close it; a close request from the window manager ends it with status 0.
+whose body is opaque with the frame of a dark panel; a left-button press on the body moves the
+window; keys never close it; a close request from the window manager ends it with status 0.
 
 When a test passes the harness with this stand-in but fails with the real program, the fault
 lies in the program.
@@ -24,8 +24,8 @@ WIDTH, HEIGHT = 1257, 877
 ADJUSTED_WIDTH, ADJUSTED_HEIGHT = WIDTH + 6, HEIGHT + 29
 TRANSPARENT_ROWS = 22
 BODY = (0.45, 0.30, 0.15)
-PANEL = (18 / 255, 22 / 255, 45 / 255)
-PANEL_RECT = (364, 331, 657, 424)
+FRAME = (44 / 255, 61 / 255, 93 / 255)
+FRAME_RECT = (361, 306, 662, 430)  # the panel's frame line around the page
 PAGE_RECT = (363, 308, 658, 426)
 
 
@@ -52,8 +52,8 @@ def main():
         context.set_source_rgb(*BODY)
         context.rectangle(0, TRANSPARENT_ROWS, WIDTH, HEIGHT - TRANSPARENT_ROWS)
         context.fill()
-        context.set_source_rgb(*PANEL)
-        context.rectangle(*PANEL_RECT)
+        context.set_source_rgb(*FRAME)
+        context.rectangle(*FRAME_RECT)
         context.fill()
         context.set_source_rgb(1, 1, 1)
         context.rectangle(*PAGE_RECT)

@@ -15,11 +15,11 @@ SKIN_SIZE = (1257, 877)
 ADJUSTED_SIZE = (1257 + 6, 877 + 29)
 
 # Points relative to the window. The skin's top 22 rows are fully transparent; its dark panel
-# shows below the web page, which covers (363, 308)..(1021, 734); it darkens within nine
-# pixels of its frame, so the points keep clear of that.
+# lies under the web page, which covers (363, 308)..(1020, 733), and the panel's frame line,
+# two pixels wide, shows around the page.
 TRANSPARENT_POINT = (50, 10)
-PANEL_POINTS = ((700, 745), (400, 740), (990, 738))
-PANEL_COLOUR = (18, 22, 45)
+PANEL_POINTS = ((700, 734), (362, 500), (1021, 600))
+PANEL_COLOUR = (44, 61, 93)
 PANEL_TOLERANCE = 4
 ROOT_TOLERANCE = 2
 OPAQUE_POINT = (200, 700)
