@@ -106,6 +106,10 @@ void CTranslucentDialog::OnMove(int x, int y) {
   if (m_pOverlay) m_pOverlay->SetWindowPosition(platform::Point{x, y});
 }
 
+void CTranslucentDialog::OnScaleChanged() {
+  RenderFrame();
+}
+
 void CTranslucentDialog::OnSize(int cx, int cy) {
   if (m_pOverlay) m_pOverlay->SetWindowSize(platform::Size{cx, cy});
 }

@@ -46,6 +46,8 @@ class CTranslucentDialog : public platform::Dialog, public IRenderListener {
   void OnLButtonDown(const platform::Message& press) override;
   void OnMove(int x, int y) override;
   void OnSize(int cx, int cy) override;
+  // Draws the frame anew from the artwork that suits the new scale.
+  void OnScaleChanged() override;
   // Enter and Escape go straight to their target and never end the dialog.
   bool PreTranslateMessage(const platform::Message& message) override;
 

@@ -73,6 +73,8 @@ enum class MessageKind {
   kExternalCall,      // page script called window.external.`method`(`args`)
   kTrayNotify,        // `tray_id`, `mouse_message`
   kWebProcessGone,    // the web view's content process ended unexpectedly
+  kScaleChanged,      // the top-level now shows at another scale factor (another screen, new
+                      // desktop settings)
 };
 
 struct Message {

@@ -76,6 +76,8 @@ class Wnd {
   virtual void OnDestroy() {}
   virtual void OnMove(int x, int y) {}
   virtual void OnSize(int cx, int cy) {}
+  // The window now shows at another scale factor (see GetScaleFactor); its layout is unchanged.
+  virtual void OnScaleChanged() {}
   virtual void OnLButtonDown(const Message& press) {}
   virtual void OnRButtonDown(const Message& press) {}
   virtual void OnRButtonUp(const Message& release) {}

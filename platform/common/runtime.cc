@@ -229,6 +229,9 @@ void Runtime::Dispatch(const Message& message) {
     case MessageKind::kTrayNotify:
       if (object) object->OnTrayNotify(message.tray_id, message.mouse_message);
       return;
+    case MessageKind::kScaleChanged:
+      if (object) object->OnScaleChanged();
+      return;
     case MessageKind::kKeyDown:
     case MessageKind::kKeyUp:
       return;  // keys go through PreTranslate and then the backend's own handling

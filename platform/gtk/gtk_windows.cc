@@ -173,6 +173,11 @@ void OnScaleChanged(GObject*, GParamSpec*, gpointer data) {
   if (NativeWindow* window = Resolve(data)) {
     static_cast<WindowRef*>(data)->backend->UpdateShape(*window);
     gtk_widget_queue_draw(window->widget);
+    // The product may push a frame drawn for the new scale; until then this one is resampled.
+    Message changed;
+    changed.window = window->id;
+    changed.kind = MessageKind::kScaleChanged;
+    RuntimeOf(data).Post(changed);
   }
 }
 
@@ -358,7 +363,7 @@ WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& request) {
     // Window managers that frame the window copy its input shape onto the frame when told of a
     // change after mapping; a shape set before the map is not seen by all of them.
     Connect(window, "map-event", OnMappedLayered, this, native.id);
-    // Moved to a screen of another scale: the frame is resampled and the shape follows.
+    // Moved to a screen of another scale: the shape follows, the frame is drawn anew.
     Connect(window, "notify::scale-factor", OnScaleChanged, this, native.id);
     g_signal_connect_data(gtk_widget_get_screen(window), "composited-changed",
                           G_CALLBACK(OnCompositedChanged), NewRef(this, native.id), FreeRef,

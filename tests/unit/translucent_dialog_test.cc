@@ -119,6 +119,23 @@ TEST_F(TranslucentDialogTest, OnAScaledDesktopTheFrameIsTheSkinAtDeviceResolutio
   }
 }
 
+// A window that comes to show at another scale draws its frame anew for it.
+TEST_F(TranslucentDialogTest, AChangeOfScaleDrawsTheFrameForTheNewScale) {
+  std::vector<std::string> log;
+  TestTranslucentDialog dialog(log, {});
+  backend_.Then([&] {
+    const auto& frame = backend_.Window(dialog.GetSafeHwnd()).frame;
+    ASSERT_EQ(frame->scale, 1);
+    backend_.SetScaleFactor(2);
+    runtime_.Send({.window = dialog.GetSafeHwnd(), .kind = platform::MessageKind::kScaleChanged});
+    EXPECT_EQ(frame->scale, 2);
+    EXPECT_EQ(frame->width, 2514);
+    EXPECT_EQ(dialog.GetWindowRect().Width(), 1257);
+    dialog.EndDialog(platform::IDOK);
+  });
+  EXPECT_EQ(dialog.DoModal(), platform::IDOK);
+}
+
 TEST_F(TranslucentDialogTest, DestructionDeletesTheOverlayAndSkinButNotTheWidgets) {
   std::vector<std::string> log;
   DotWidget widget({1, 1}, 0xFFFFFFFFu);
