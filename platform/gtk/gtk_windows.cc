@@ -264,16 +264,22 @@ void SetDeviceShape(GtkWidget* window, int kind, const cairo_region_t* shape) {
     rects.push_back({static_cast<short>(r.x), static_cast<short>(r.y),
                      static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)});
   }
+  GdkDisplay* display = gdk_window_get_display(gdk_window);
+  gdk_x11_display_error_trap_push(display);  // a window going meanwhile is no error of ours
   XShapeCombineRectangles(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), kind, 0, 0,
-                          rects.data(), static_cast<int>(rects.size()), ShapeSet, YXBanded);
+                          rects.data(), static_cast<int>(rects.size()), ShapeSet, Unsorted);
+  gdk_x11_display_error_trap_pop_ignored(display);
 }
 
 // Removes a shape set by SetDeviceShape: the whole window again.
 void ClearDeviceShape(GtkWidget* window, int kind) {
   GdkWindow* gdk_window = gtk_widget_get_window(window);
   if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return;
+  GdkDisplay* display = gdk_window_get_display(gdk_window);
+  gdk_x11_display_error_trap_push(display);
   XShapeCombineMask(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), kind, 0, 0, None,
                     ShapeSet);
+  gdk_x11_display_error_trap_pop_ignored(display);
 }
 
 cairo_region_t* OpaqueRegionOf(const Frame& frame) {
