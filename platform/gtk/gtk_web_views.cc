@@ -6,6 +6,8 @@
 // Page events reach the product only as queued messages (Runtime::Post): a handler of the
 // product may run a nested loop that destroys the very view whose signal is being emitted.
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_page_failures.h"
+#include "platform/gtk/gtk_sandbox.h"
 
 #include <glib/gstdio.h>
 
@@ -55,6 +57,8 @@ constexpr char kStateKey[] = "kelvarin-web-view";
 constexpr char kReportWorld[] = "kelvarin";
 constexpr char kNavigationHandler[] = "kelvarinNavigation";
 constexpr char kExternalHandler[] = "kelvarinExternal";
+// The built-in error page's Retry button; heeded only while that page is shown.
+constexpr char kRetryHandler[] = "kelvarinRetry";
 
 // Longest text accepted from page script: a URL or one converted outLink argument, in UTF-8
 // bytes. No launcher page needs more; the cap keeps a hostile page from pushing arbitrary
@@ -127,7 +131,7 @@ constexpr char kExternalScript[] = R"js((() => {
 
 struct WebViewState {
   WebViewState(GtkBackend& backend, WindowId id, WebKitWebView* view)
-      : backend(backend), id(id), view(view) {}
+      : backend(backend), id(id), view(view), failures(view) {}
   ~WebViewState() {
     // When the view is being finalized its own handlers are gone already.
     g_signal_handlers_disconnect_by_data(view, this);
@@ -144,6 +148,7 @@ struct WebViewState {
   WindowId id;
   WebKitWebView* view;  // not owned: the state lives in the view's object data
   std::vector<std::unique_ptr<Connection>> manager_handlers;
+  PageFailures failures;
   bool silent = false;
   bool external = false;
 };
@@ -195,6 +200,7 @@ WebKitWebContext* CreateSharedContext() {
   webkit_cookie_manager_set_persistent_storage(cookies, cookie_file,
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
+  ConfineWebProcesses(context, cache_dir);
   return context;
 }
 
@@ -303,7 +309,7 @@ std::optional<Message> ReadNavigation(JSCValue* message) {
 void PostFromScript(WebViewState& state, WebKitJavascriptResult* result,
                     std::optional<Message> (*read)(JSCValue*)) {
   std::optional<Message> message = read(webkit_javascript_result_get_js_value(result));
-  if (!message) return;
+  if (!message || !state.failures.ShouldReport()) return;
   message->window = state.id;
   state.backend.runtime().Post(std::move(*message));
 }
@@ -317,6 +323,10 @@ void OnExternalMessage(WebKitUserContentManager*, WebKitJavascriptResult* result
   PostFromScript(*static_cast<WebViewState*>(state), result, ReadExternalCall);
 }
 
+void OnRetryMessage(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer state) {
+  static_cast<WebViewState*>(state)->failures.OnRetryPressed();
+}
+
 // --- New windows ---
 
 // Pages never open windows of the launcher: web addresses go to the user's browser and
@@ -327,6 +337,7 @@ void OpenInUserBrowser(WebKitWebView* view, WebKitNavigationAction* action) {
   if (g_strcmp0(scheme, "http") != 0 && g_strcmp0(scheme, "https") != 0) return;
   Owned<GdkAppLaunchContext> launch(
       gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(view))));
+  LeaveSandboxSettingsBehind(G_APP_LAUNCH_CONTEXT(launch.get()));
   // Asynchronous: looking up and starting the browser may wait on D-Bus.
   g_app_info_launch_default_for_uri_async(uri, G_APP_LAUNCH_CONTEXT(launch.get()), nullptr, nullptr,
                                           nullptr);
@@ -380,11 +391,14 @@ gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
   return TRUE;
 }
 
-// Invalid TLS certificates are refused by the context's policy; load-failed-with-tls-errors is
-// left unhandled, so WebKit shows its error page and no exception is ever allowed.
+// Invalid TLS certificates are refused by the context's policy; the view's error page says so
+// and offers no way to accept them (PageFailures).
 
-void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+// The product reloads its page after a crash, as long as the view's crash budget allows.
+void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                            gpointer data) {
   auto& state = *static_cast<WebViewState*>(data);
+  if (!state.failures.AfterProcessEnded(reason)) return;
   Message gone;
   gone.window = state.id;
   gone.kind = MessageKind::kWebProcessGone;
@@ -415,6 +429,9 @@ GtkWidget* GtkBackend::CreateWebView(NativeWindow& control) {
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kReportWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager.get(), script);
   webkit_user_script_unref(script);
+
+  state->OnScriptMessages(kRetryHandler, G_CALLBACK(OnRetryMessage));
+  webkit_user_content_manager_register_script_message_handler(manager.get(), kRetryHandler);
 
   g_signal_connect(view, "create", G_CALLBACK(OnCreate), state);
   g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), state);

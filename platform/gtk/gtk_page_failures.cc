@@ -1,0 +1,174 @@
+#include "platform/gtk/gtk_page_failures.h"
+
+#include <chrono>
+
+namespace platform::gtk {
+namespace {
+
+constexpr char kErrorPageResource[] = "/kelvarin/HTML/page-error";
+
+// The error page as the resource bundle holds it, with its data placeholder still in place.
+const std::string& ErrorPageTemplate() {
+  static const std::string page = [] {
+    g_autoptr(GBytes) bytes =
+        g_resources_lookup_data(kErrorPageResource, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    gsize size = 0;
+    const auto* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
+    return data ? std::string(data, size) : std::string();
+  }();
+  return page;
+}
+
+// The host of `uri`, for the page to name; empty when it has none (file: addresses).
+std::string HostOf(const std::string& uri) {
+  g_autoptr(GUri) parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NON_DNS, nullptr);
+  const char* host = parsed ? g_uri_get_host(parsed) : nullptr;
+  return host ? host : "";
+}
+
+const char* TerminationText(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "it crashed or was killed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "it used more memory than allowed";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return "the program ended it";
+  }
+  return "for an unknown reason";
+}
+
+void RemoveSource(guint& id) {
+  if (id != 0) g_source_remove(id);
+  id = 0;
+}
+
+guint Seconds(std::chrono::seconds interval) {
+  return static_cast<guint>(interval.count());
+}
+
+}  // namespace
+
+PageFailures::PageFailures(WebKitWebView* view)
+    : view_(view),
+      monitor_(G_NETWORK_MONITOR(g_object_ref(g_network_monitor_get_default()))),
+      network_available_(g_network_monitor_get_network_available(monitor_)) {
+  g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
+  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(OnTlsFailed), this);
+  network_handler_ =
+      g_signal_connect(monitor_, "network-changed", G_CALLBACK(OnNetworkChanged), this);
+}
+
+PageFailures::~PageFailures() {
+  RemoveSource(response_timer_);
+  RemoveSource(retry_timer_);
+  g_signal_handler_disconnect(monitor_, network_handler_);
+  g_object_unref(monitor_);
+  // While the view is being finalized its handlers are gone already.
+  g_signal_handlers_disconnect_by_data(view_, this);
+}
+
+bool PageFailures::AfterProcessEnded(WebKitWebProcessTerminationReason reason) {
+  const char* shown = webkit_web_view_get_uri(view_);
+  const std::string uri = shown ? shown : "";
+  const bool reload = crash_reloads_.TryReload(std::chrono::steady_clock::now());
+  g_printerr("kelvarin: the web process showing %s ended: %s; %s\n", uri.c_str(),
+             TerminationText(reason), reload ? "loading the page again" : "showing the error page");
+  if (!reload) Show(uri, PageFailure::kCrashed);
+  return reload;
+}
+
+void PageFailures::OnRetryPressed() {
+  if (page_ == ErrorPage::kShown && failure_ != PageFailure::kInsecure) Retry();
+}
+
+void PageFailures::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto& self = *static_cast<PageFailures*>(data);
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      // The error page's own load changes nothing; any other leaves the error page behind.
+      if (self.page_ == ErrorPage::kLoading) return;
+      self.page_ = ErrorPage::kNone;
+      RemoveSource(self.retry_timer_);
+      RemoveSource(self.response_timer_);
+      self.loading_uri_ = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+      self.response_timer_ =
+          g_timeout_add_seconds(Seconds(kPageResponseTimeout), OnResponseOverdue, data);
+      return;
+    case WEBKIT_LOAD_COMMITTED:
+      RemoveSource(self.response_timer_);
+      if (self.page_ == ErrorPage::kLoading) self.page_ = ErrorPage::kShown;
+      return;
+    case WEBKIT_LOAD_REDIRECTED:
+    case WEBKIT_LOAD_FINISHED:
+      return;
+  }
+}
+
+gboolean PageFailures::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
+                                    gpointer data) {
+  auto& self = *static_cast<PageFailures*>(data);
+  RemoveSource(self.response_timer_);
+  const std::optional<PageFailure> failure =
+      ClassifyLoadError(g_quark_to_string(error->domain), error->code);
+  if (!failure) return FALSE;
+  g_printerr("kelvarin: cannot show %s: %s\n", uri, error->message);
+  self.Show(uri ? uri : "", *failure);
+  return TRUE;
+}
+
+gboolean PageFailures::OnTlsFailed(WebKitWebView*, const char* uri, GTlsCertificate*,
+                                   GTlsCertificateFlags, gpointer data) {
+  auto& self = *static_cast<PageFailures*>(data);
+  RemoveSource(self.response_timer_);
+  g_printerr("kelvarin: cannot show %s: its certificate is not valid\n", uri);
+  // Handled, so the engine neither shows its own page nor offers any way to accept it.
+  self.Show(uri ? uri : "", PageFailure::kInsecure);
+  return TRUE;
+}
+
+void PageFailures::OnNetworkChanged(GNetworkMonitor*, gboolean available, gpointer data) {
+  auto& self = *static_cast<PageFailures*>(data);
+  const bool came_back = available && !self.network_available_;
+  self.network_available_ = available;
+  if (came_back && self.page_ == ErrorPage::kShown && self.RetriesByItself()) self.Retry();
+}
+
+gboolean PageFailures::OnResponseOverdue(gpointer data) {
+  auto& self = *static_cast<PageFailures*>(data);
+  self.response_timer_ = 0;
+  g_printerr("kelvarin: cannot show %s: no response within %u s\n", self.loading_uri_.c_str(),
+             Seconds(kPageResponseTimeout));
+  // Loading the error page stops the load that does not answer.
+  self.Show(self.loading_uri_, PageFailure::kTimedOut);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean PageFailures::OnRetryDue(gpointer data) {
+  auto& self = *static_cast<PageFailures*>(data);
+  self.retry_timer_ = 0;
+  self.Retry();
+  return G_SOURCE_REMOVE;
+}
+
+void PageFailures::Show(const std::string& uri, PageFailure failure) {
+  RemoveSource(retry_timer_);
+  page_ = ErrorPage::kLoading;
+  failure_ = failure;
+  failed_uri_ = uri;
+  const std::string page = ComposeErrorPage(ErrorPageTemplate(), failure, HostOf(uri));
+  // Under the failed address, which the view goes on reporting as its own; the page itself
+  // runs as about:blank and so can reach nothing of that site.
+  webkit_web_view_load_alternate_html(view_, page.c_str(), uri.c_str(), nullptr);
+  if (RetriesByItself()) {
+    retry_timer_ = g_timeout_add_seconds(Seconds(kErrorPageRetryInterval), OnRetryDue, this);
+  }
+}
+
+void PageFailures::Retry() {
+  RemoveSource(retry_timer_);
+  webkit_web_view_load_uri(view_, failed_uri_.c_str());
+}
+
+}  // namespace platform::gtk

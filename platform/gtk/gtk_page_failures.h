@@ -1,0 +1,66 @@
+// The built-in error page of one web view. It takes the place of a page that cannot be shown: a
+// failed load, no response in time, an invalid certificate, or a content process that keeps
+// ending. While shown it loads its address again every so often, when the network comes back and
+// when its Retry button is pressed.
+#pragma once
+
+#include <gio/gio.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "platform/api/page_failure.h"
+
+namespace platform::gtk {
+
+class PageFailures {
+ public:
+  // Watches `view`, which must outlive this object.
+  explicit PageFailures(WebKitWebView* view);
+  ~PageFailures();
+  PageFailures(const PageFailures&) = delete;
+  PageFailures& operator=(const PageFailures&) = delete;
+
+  // Whether a navigation report from the view reaches the product. The error page's own never
+  // does: it is no page of the site's, and its address must not fire the hand-over marker.
+  bool ShouldReport() const { return page_ == ErrorPage::kNone; }
+  // The view's content process ended for `reason`. True when the page may be loaded again;
+  // otherwise the error page is shown in its place.
+  bool AfterProcessEnded(WebKitWebProcessTerminationReason reason);
+  // The error page's Retry button was pressed.
+  void OnRetryPressed();
+
+ private:
+  enum class ErrorPage {
+    kNone,     // the view shows pages of its own
+    kLoading,  // the error page is on its way
+    kShown,
+  };
+
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri,
+                               GError* error, gpointer self);
+  static gboolean OnTlsFailed(WebKitWebView* view, const char* uri, GTlsCertificate* certificate,
+                              GTlsCertificateFlags errors, gpointer self);
+  static void OnNetworkChanged(GNetworkMonitor* monitor, gboolean available, gpointer self);
+  static gboolean OnResponseOverdue(gpointer self);
+  static gboolean OnRetryDue(gpointer self);
+
+  void Show(const std::string& uri, PageFailure failure);
+  void Retry();
+  bool RetriesByItself() const { return failure_ != PageFailure::kCrashed; }
+
+  WebKitWebView* view_;
+  GNetworkMonitor* monitor_;  // the process's monitor, referenced
+  gulong network_handler_ = 0;
+  bool network_available_;
+  ErrorPage page_ = ErrorPage::kNone;
+  PageFailure failure_ = PageFailure::kUnreachable;
+  std::string failed_uri_;   // the address the error page stands for
+  std::string loading_uri_;  // the address of the load under way
+  guint response_timer_ = 0;
+  guint retry_timer_ = 0;
+  CrashReloadBudget crash_reloads_;
+};
+
+}  // namespace platform::gtk
