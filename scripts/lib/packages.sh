@@ -13,10 +13,11 @@ KELVARIN_BUILD_PACKAGES=(
   dpkg-dev file
 )
 
-# What the program needs at run time beyond its libraries: a session bus for the tray icon and
-# fonts for its Chinese window titles and prompts.
+# What the program needs at run time beyond its libraries: a session bus for the tray icon,
+# fonts for its Chinese window titles and prompts, and the sandbox of the web engine's processes.
 KELVARIN_RUN_PACKAGES=(
   dbus dbus-x11 at-spi2-core fonts-noto-cjk
+  bubblewrap xdg-dbus-proxy
 )
 
 # The end-to-end harness: a private X server, window manager, compositor and session bus, the
@@ -28,6 +29,7 @@ KELVARIN_E2E_PACKAGES=(
   python3 python3-gi python3-gi-cairo gir1.2-gtk-3.0 libglib2.0-bin
   at-spi2-core fonts-noto-cjk
   desktop-file-utils appstream
+  openssl # a certificate for the HTTPS server whose certificate the program must refuse
 )
 
 # Installs those of the given packages that are not installed yet, refreshing the package

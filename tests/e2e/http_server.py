@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A static HTTP server on 127.0.0.1 for end-to-end tests.
 
-Serves one folder on a free port, which it writes to --port-file once it listens, and
+Serves one folder on a free port (or on --port), which it writes to --port-file once it listens,
+over HTTPS when given --certificate (a PEM file holding the certificate and its key), and
 appends every request to --log as one JSON object a line:
     {"method": "GET", "path": "/index.html?x=1", "cookie": "a=b" or null, "host": "..."}
 Responses are never cached (Cache-Control: no-store), so every load reaches the log.
@@ -10,7 +11,8 @@ Any path takes ?server_delay=SECONDS (alone or among other parameters, which sta
 own): the answer comes that much later, as from a slow server.
 
 One path is special: /set-cookie?NAME=VALUE[&max_age=SECONDS][&path=PATH][&redirect=URL]
-answers with a Set-Cookie header (and an empty page, or a redirect).
+answers with a Set-Cookie header (and an empty page, or a redirect), and
+/status?code=NUMBER answers with that status and a page of the server's own.
 """
 
 import argparse
@@ -18,6 +20,7 @@ import functools
 import http.server
 import json
 import os
+import ssl
 import sys
 import threading
 import time
@@ -46,6 +49,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             time.sleep(float(delay))
         if url.path == "/set-cookie":
             self.set_cookie(urllib.parse.parse_qsl(url.query))
+        elif url.path == "/status":
+            self.status(int(dict(urllib.parse.parse_qsl(url.query)).get("code", "200")))
         else:
             super().do_GET()
 
@@ -70,6 +75,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def status(self, code):
+        body = (f"<!doctype html><title>status {code}</title>"
+                f"<body style='margin:0;height:100vh;background:#3c8c78'>{code}</body>").encode()
+        self.send_response(code)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
     def log_message(self, format, *args):  # the JSON log is the record; keep stderr quiet
         pass
 
@@ -79,13 +93,22 @@ def main(argv):
     parser.add_argument("--root", required=True, help="folder to serve")
     parser.add_argument("--log", required=True, help="file that receives one line a request")
     parser.add_argument("--port-file", required=True, help="file that receives the port")
+    parser.add_argument("--port", type=int, default=0, help="port to listen on, 0 for any free one")
+    parser.add_argument("--certificate", help="PEM file with certificate and key: serve HTTPS")
     args = parser.parse_args(argv)
 
     Handler.log_path = args.log
     open(args.log, "a", encoding="utf-8").close()
     handler = functools.partial(Handler, directory=args.root)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
     server.daemon_threads = True
+    if args.certificate:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.certificate)
+        # Handshakes happen in each request's thread: a client that refuses the certificate
+        # cannot hold up the others.
+        server.socket = context.wrap_socket(server.socket, server_side=True,
+                                            do_handshake_on_connect=False)
     partial = args.port_file + ".part"
     with open(partial, "w", encoding="utf-8") as port_file:
         port_file.write(str(server.server_address[1]))

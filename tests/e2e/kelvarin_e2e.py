@@ -538,19 +538,21 @@ class Panel(Helper):
 
 
 class HttpServer(Helper):
-    """A static HTTP server on 127.0.0.1 that logs every request (see http_server.py)."""
+    """A static HTTP server on 127.0.0.1 that logs every request (see http_server.py): on a free
+    port or on `port`, over HTTPS with `certificate` (a PEM file with certificate and key)."""
 
-    def __init__(self, root):
+    def __init__(self, root, port=0, certificate=None):
         folder = scratch_dir("http-")
         self.log = os.path.join(folder, "requests.jsonl")
         port_file = os.path.join(folder, "port")
-        super().__init__([PYTHON, os.path.join(HERE, "http_server.py"), "--root", root,
-                          "--log", self.log, "--port-file", port_file],
+        command = [PYTHON, os.path.join(HERE, "http_server.py"), "--root", root,
+                   "--log", self.log, "--port-file", port_file, "--port", port]
+        super().__init__(command + (["--certificate", certificate] if certificate else []),
                          os.path.join(folder, "output.log"))
         self.wait_ready(lambda: os.path.exists(port_file), "the HTTP server")
-        with open(port_file, encoding="utf-8") as port:
-            self.port = int(port.read())
-        self.origin = f"http://127.0.0.1:{self.port}"
+        with open(port_file, encoding="utf-8") as port_text:
+            self.port = int(port_text.read())
+        self.origin = f"{'https' if certificate else 'http'}://127.0.0.1:{self.port}"
 
     def url(self, path="/"):
         return self.origin + path
@@ -650,8 +652,8 @@ class E2ETestCase(unittest.TestCase):
         self.addCleanup(panel.stop)
         return panel
 
-    def start_http_server(self, root):
-        server = HttpServer(root)
+    def start_http_server(self, root, **kwargs):
+        server = HttpServer(root, **kwargs)
         self.addCleanup(server.stop)
         return server
 

@@ -48,9 +48,9 @@ def wait_iconic(window, iconic, timeout=10):
                what=f"WM_STATE {want} of {window}")
 
 
-def launcher_web_processes(pid):
-    """Process ids of the web-content processes that the program `pid` started."""
-    found = []
+def _processes():
+    """{pid: (parent pid, program path as bytes)} of every process that can be read."""
+    found = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -62,6 +62,31 @@ def launcher_web_processes(pid):
                 program = cmdline.read().split(b"\0")[0]
         except (OSError, ValueError, IndexError):
             continue
-        if parent == pid and os.path.basename(program) == b"WebKitWebProcess":
-            found.append(int(entry))
+        found[int(entry)] = (parent, program)
     return found
+
+
+def process_chain(pid, processes=None):
+    """The program paths of `pid`'s ancestors, nearest first, as far as they can be read."""
+    processes = processes if processes is not None else _processes()
+    chain = []
+    while pid in processes:
+        pid = processes[pid][0]
+        if pid in processes:
+            chain.append(processes[pid][1])
+    return chain
+
+
+def launcher_web_processes(pid):
+    """Process ids of the web-content processes that the program `pid` started: its children,
+    or, in the web engine's sandbox, the children of the sandbox it started."""
+    processes = _processes()
+
+    def descends_from_program(entry):
+        while entry in processes:
+            entry = processes[entry][0]
+            if entry == pid:
+                return True
+        return False
+    return [entry for entry, (_, program) in processes.items()
+            if os.path.basename(program) == b"WebKitWebProcess" and descends_from_program(entry)]

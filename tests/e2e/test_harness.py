@@ -18,9 +18,11 @@ class HarnessTest(E2ETestCase):
         self.assertEqual(stat.S_IMODE(os.stat(runtime).st_mode), 0o700)
         for name in ("HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
             self.assertTrue(os.environ[name].startswith(os.path.dirname(runtime)), name)
-        for name in ("WEBKIT_DISABLE_COMPOSITING_MODE", "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS",
-                     "NO_AT_BRIDGE"):
+        for name in ("WEBKIT_DISABLE_COMPOSITING_MODE", "NO_AT_BRIDGE"):
             self.assertEqual(os.environ[name], "1", name)
+        # The sandbox is switched off only where the session found that bwrap cannot run.
+        sandbox_off = os.environ.get("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS") == "1"
+        self.assertEqual(sandbox_off, os.environ["KELVARIN_E2E_SANDBOX"] == "0")
         self.assertEqual(os.environ["GDK_BACKEND"], "x11")
         self.assertEqual(compositor_running(), os.environ["KELVARIN_E2E_COMPOSITOR"] == "1")
         self.assertIn(os.path.basename(runtime) + "/bus", os.environ["DBUS_SESSION_BUS_ADDRESS"])
