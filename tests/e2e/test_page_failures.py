@@ -25,6 +25,8 @@ FAILURE_PAGES = os.path.join(HERE, "pages", "failures")
 # The error page's background (the skin's dark panel) and its Retry button.
 PANEL = (0x12, 0x16, 0x2d)
 RETRY = (0xd9, 0xa4, 0x41)
+# The warning line over the title of a page refused for its certificate.
+WARNING = (0xe8, 0x70, 0x5a)
 TOLERANCE = 6
 # A point of the error page clear of its text: near the view's top left corner.
 PANEL_POINT = (PAGE_RECT[0] + 20, PAGE_RECT[1] + 20)
@@ -70,14 +72,19 @@ class ErrorPageTestCase(LauncherPageTestCase):
         return (self.origin.x + PAGE_RECT[0], self.origin.y + PAGE_RECT[1], PAGE_RECT[2],
                 PAGE_RECT[3])
 
-    def wait_error_page(self, retry=True, timeout=20):
-        """Waits until the launcher's view shows the error page, with or without its Retry
-        button; returns the button's middle on screen (None without one)."""
+    def wait_error_page(self, insecure=False, timeout=20):
+        """Waits until the launcher's view shows the error page: with its Retry button, or for
+        a refused certificate with the warning line and no Retry. Returns the button's middle
+        on screen (None without one)."""
         def shown(shot):
-            panel = colour_distance(self.pixel_at(shot, PANEL_POINT), PANEL) <= TOLERANCE
-            return panel and (find_colour(shot, self.page_rect(), RETRY) is not None) == retry
+            if colour_distance(self.pixel_at(shot, PANEL_POINT), PANEL) > TOLERANCE:
+                return False
+            retry = find_colour(shot, self.page_rect(), RETRY) is not None
+            warning = find_colour(shot, self.page_rect(), WARNING, step=2) is not None
+            return (warning and not retry) if insecure else (retry and not warning)
         shot = self.wait_for_screen(shown, timeout=timeout)
-        self.assertTrue(shown(shot), f"the error page{' with' if retry else ' without'} Retry")
+        self.assertTrue(shown(shot), "the error page for a refused certificate" if insecure
+                        else "the error page with Retry")
         return find_colour(shot, self.page_rect(), RETRY)
 
 
@@ -150,7 +157,7 @@ class SlowAndInsecurePageTest(ErrorPageTestCase):
     def test_invalid_certificate_is_refused_without_a_way_to_accept_it(self):
         server = self.start_http_server(LAUNCHER_PAGES, certificate=self_signed_certificate())
         program, _ = self.launch(client_web=server.url("/colour.html"))
-        self.wait_error_page(retry=False)
+        self.wait_error_page(insecure=True)
         self.assertIn("certificate is not valid", program.output())
         self.assertEqual(server.requests(), [], "no request over the refused connection")
 
