@@ -1,6 +1,7 @@
 // The GTK 3 / WebKitGTK backend. Its implementation is split by subject: gtk_backend.cc (start-up,
 // loop, screen), gtk_windows.cc (top-levels, layers, frames, input shapes, keys, buttons),
-// gtk_web_views.cc (web views and the shared web context), gtk_question.cc (yes/no boxes) and
+// gtk_web_views.cc (web views and the shared web context), gtk_page_failures.cc (the views'
+// error page), gtk_sandbox.cc (the web processes' sandbox), gtk_question.cc (yes/no boxes) and
 // gtk_tray.cc (notification-area icons).
 #pragma once
 

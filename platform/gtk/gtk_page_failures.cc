@@ -86,16 +86,18 @@ void PageFailures::OnRetryPressed() {
 void PageFailures::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto& self = *static_cast<PageFailures*>(data);
   switch (event) {
-    case WEBKIT_LOAD_STARTED:
+    case WEBKIT_LOAD_STARTED: {
       // The error page's own load changes nothing; any other leaves the error page behind.
       if (self.page_ == ErrorPage::kLoading) return;
       self.page_ = ErrorPage::kNone;
       RemoveSource(self.retry_timer_);
       RemoveSource(self.response_timer_);
-      self.loading_uri_ = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+      const char* uri = webkit_web_view_get_uri(view);
+      self.loading_uri_ = uri ? uri : "";
       self.response_timer_ =
           g_timeout_add_seconds(Seconds(kPageResponseTimeout), OnResponseOverdue, data);
       return;
+    }
     case WEBKIT_LOAD_COMMITTED:
       RemoveSource(self.response_timer_);
       if (self.page_ == ErrorPage::kLoading) self.page_ = ErrorPage::kShown;
