@@ -10,7 +10,7 @@ Responses are never cached (Cache-Control: no-store), so every load reaches the 
 Any path takes ?server_delay=SECONDS (alone or among other parameters, which stay the page's
 own): the answer comes that much later, as from a slow server.
 
-One path is special: /set-cookie?NAME=VALUE[&max_age=SECONDS][&path=PATH][&redirect=URL]
+Two paths are special: /set-cookie?NAME=VALUE[&max_age=SECONDS][&path=PATH][&redirect=URL]
 answers with a Set-Cookie header (and an empty page, or a redirect), and
 /status?code=NUMBER answers with that status and a page of the server's own.
 """
