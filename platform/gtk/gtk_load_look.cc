@@ -1,5 +1,5 @@
 // How a web view looks while its page loads: the launcher panel's dark colour instead of the
-// engine's white until the page paints its own, and a thin line along the top that grows with
+// engine's white until a page has been shown, and a thin line along the top that grows with
 // the engine's estimate of the load's progress and goes when the load ends, however it ends.
 #include <algorithm>
 
@@ -10,6 +10,8 @@ namespace {
 
 // The skin's panel colour (18, 22, 45), so an unpainted page reads as the empty panel.
 constexpr GdkRGBA kPanelColour{18 / 255.0, 22 / 255.0, 45 / 255.0, 1.0};
+// What a page without a background of its own is written for: browsers show it on white.
+constexpr GdkRGBA kPageColour{1.0, 1.0, 1.0, 1.0};
 // The cold light of the skin's lanterns: visible on the dark panel and on most pages.
 constexpr double kLineColour[] = {112 / 255.0, 176 / 255.0, 255 / 255.0};
 constexpr int kLineHeight = 3;  // logical pixels
@@ -18,6 +20,7 @@ constexpr double kLeastProgress = 0.05;
 
 struct LoadLine {
   bool loading = false;
+  bool committed = false;  // the load under way has replaced the view's document
   double progress = 0;
 };
 
@@ -43,9 +46,15 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   LoadLine* line = LineOf(GTK_WIDGET(view));
   if (event == WEBKIT_LOAD_STARTED) {
     line->loading = true;
+    line->committed = false;
     line->progress = webkit_web_view_get_estimated_load_progress(view);
+  } else if (event == WEBKIT_LOAD_COMMITTED) {
+    line->committed = true;
   } else if (event == WEBKIT_LOAD_FINISHED) {  // after a failure too
     line->loading = false;
+    // Once a page has loaded, one that draws no background must read as its author saw it.
+    // A load that failed before committing leaves the panel colour for the error page.
+    if (line->committed) webkit_web_view_set_background_color(view, &kPageColour);
   }
   RepaintLine(GTK_WIDGET(view));
 }

@@ -27,7 +27,7 @@ PAGE_RECT = (363, 308, 658, 426)
 CLOSE_RECT = (1018, 249, 58, 88)
 TRANSPARENT_POINT = (30, 10)  # the skin's top rows are clear
 PAGE_COLOUR = (0xc8, 0x50, 0x1e)  # colour.html
-PANEL_COLOUR = (18, 22, 45)  # the views' background until a page paints
+PANEL_COLOUR = (18, 22, 45)  # the views' background until a page has been shown
 LINE_COLOUR = (112, 176, 255)  # the progress line
 TOLERANCE = 8
 
@@ -306,4 +306,16 @@ class SlowPageTest(E2ETestCase):
             for y in (y0, y0 + 1, y0 + 2):
                 self.assertColourNear(shot.pixel(x, y), PAGE_COLOUR, TOLERANCE,
                                       f"the page, no line, at ({x}, {y}) after the load")
+        self.assertTrue(program.running())
+
+    def test_a_page_without_a_background_shows_on_white_once_loaded(self):
+        server = self.start_http_server(PAGES)
+        program = self.start_program({"client_web": server.url("/plain.html?server_delay=3")})
+        window = program.wait_window(title=TITLE)
+        rect = window.settled_geometry()
+        left, top, width, height = PAGE_RECT
+        middle = (rect.x + left + width // 2, rect.y + top + height // 2)
+        self.assertColourNear(self.screenshot().pixel(*middle), PANEL_COLOUR, TOLERANCE,
+                              "the panel's colour while the page is awaited")
+        self.wait_for_screen(lambda shot: min(shot.pixel(*middle)) >= 250, timeout=20)
         self.assertTrue(program.running())
