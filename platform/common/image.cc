@@ -38,6 +38,9 @@ std::unique_ptr<Image> Image::FromPng(std::span<const std::uint8_t> bytes) {
       0) {
     return image;
   }
+  // The decoder stops once it has the pixels, before the last image-data chunk's checksum; the
+  // chunks after the image are read to check it, and to find the end the format requires.
+  if (spng_decode_chunks(ctx.get()) != 0) return image;
   image->status_ = ImageStatus::kOk;
   image->width_ = static_cast<int>(ihdr.width);
   image->height_ = static_cast<int>(ihdr.height);
