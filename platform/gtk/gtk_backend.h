@@ -1,8 +1,9 @@
 // The GTK 3 / WebKitGTK backend. Its implementation is split by subject: gtk_backend.cc (start-up,
 // loop, screen), gtk_windows.cc (top-levels, layers, frames, input shapes, keys, buttons),
-// gtk_web_views.cc (web views and the shared web context), gtk_page_failures.cc (the views'
-// error page), gtk_sandbox.cc (the web processes' sandbox), gtk_question.cc (yes/no boxes) and
-// gtk_tray.cc (notification-area icons).
+// gtk_web_views.cc (web views and the shared web context), gtk_page_requests.cc (new windows,
+// downloads, printing, context menus), gtk_page_failures.cc (the views' error page),
+// gtk_sandbox.cc (the web processes' sandbox), gtk_question.cc (yes/no boxes) and gtk_tray.cc
+// (notification-area icons).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -125,6 +126,14 @@ class GtkBackend : public Backend {
   std::map<WindowId, NativeWindow> windows_;
   WindowId next_id_ = 1;
 };
+
+// Sends a view's new windows to the user's default browser, keeps its print dialog shut and its
+// context menu within the page, and counts its clicks and key presses as the user's gestures
+// (gtk_page_requests.cc).
+void ConnectPageRequests(WebKitWebView* view);
+// Stops every download of the context's views before it writes a file and sends its address to
+// the user's default browser instead.
+void SendDownloadsToUserBrowser(WebKitWebContext* context);
 
 // Gives a new web view its look while pages load (gtk_load_look.cc): the panel's dark colour
 // until the page paints, and a progress line along its top during every load.

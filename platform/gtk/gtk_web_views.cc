@@ -1,7 +1,7 @@
 // Web views of the GTK backend: WebKitWebViews sharing one web context with persistent website
 // data, reporting completed navigations of every frame, optionally offering window.external to
 // their pages, and answering script dialogs, permission and authentication requests without any
-// dialog while silent.
+// dialog while silent. New windows, downloads, printing and the context menu: gtk_page_requests.cc.
 //
 // Page events reach the product only as queued messages (Runtime::Post): a handler of the
 // product may run a nested loop that destroys the very view whose signal is being emitted.
@@ -201,6 +201,7 @@ WebKitWebContext* CreateSharedContext() {
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
   ConfineWebProcesses(context, cache_dir);
+  SendDownloadsToUserBrowser(context);
   return context;
 }
 
@@ -327,38 +328,6 @@ void OnRetryMessage(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer
   static_cast<WebViewState*>(state)->failures.OnRetryPressed();
 }
 
-// --- New windows ---
-
-// Pages never open windows of the launcher: web addresses go to the user's browser and
-// everything else (about:blank, javascript:, data:, file:) is dropped.
-void OpenInUserBrowser(WebKitWebView* view, WebKitNavigationAction* action) {
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const char* scheme = uri ? g_uri_peek_scheme(uri) : nullptr;
-  if (g_strcmp0(scheme, "http") != 0 && g_strcmp0(scheme, "https") != 0) return;
-  Owned<GdkAppLaunchContext> launch(
-      gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(view))));
-  LeaveSandboxSettingsBehind(G_APP_LAUNCH_CONTEXT(launch.get()));
-  // Asynchronous: looking up and starting the browser may wait on D-Bus.
-  g_app_info_launch_default_for_uri_async(uri, G_APP_LAUNCH_CONTEXT(launch.get()), nullptr, nullptr,
-                                          nullptr);
-}
-
-// window.open().
-GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
-  OpenInUserBrowser(view, action);
-  return nullptr;
-}
-
-// Links and forms aimed at a new window (target="_blank" and unknown frame names).
-gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                        WebKitPolicyDecisionType type, gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
-  OpenInUserBrowser(view, webkit_navigation_policy_decision_get_navigation_action(
-                              WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
-  webkit_policy_decision_ignore(decision);
-  return TRUE;
-}
-
 // --- Silent mode ---
 
 gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer state) {
@@ -433,8 +402,7 @@ GtkWidget* GtkBackend::CreateWebView(NativeWindow& control) {
   state->OnScriptMessages(kRetryHandler, G_CALLBACK(OnRetryMessage));
   webkit_user_content_manager_register_script_message_handler(manager.get(), kRetryHandler);
 
-  g_signal_connect(view, "create", G_CALLBACK(OnCreate), state);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), state);
+  ConnectPageRequests(view);
   g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), state);
   g_signal_connect(view, "permission-request", G_CALLBACK(OnPermissionRequest), state);
   g_signal_connect(view, "authenticate", G_CALLBACK(OnAuthenticate), state);

@@ -10,9 +10,11 @@ Responses are never cached (Cache-Control: no-store), so every load reaches the 
 Any path takes ?server_delay=SECONDS (alone or among other parameters, which stay the page's
 own): the answer comes that much later, as from a slow server.
 
-Two paths are special: /set-cookie?NAME=VALUE[&max_age=SECONDS][&path=PATH][&redirect=URL]
-answers with a Set-Cookie header (and an empty page, or a redirect), and
-/status?code=NUMBER answers with that status and a page of the server's own.
+Three paths are special: /set-cookie?NAME=VALUE[&max_age=SECONDS][&path=PATH][&redirect=URL]
+answers with a Set-Cookie header (and an empty page, or a redirect),
+/status?code=NUMBER answers with that status and a page of the server's own, and
+/attachment?name=FILE answers with a short text that asks to be saved as FILE
+(Content-Disposition: attachment).
 """
 
 import argparse
@@ -51,6 +53,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.set_cookie(urllib.parse.parse_qsl(url.query))
         elif url.path == "/status":
             self.status(int(dict(urllib.parse.parse_qsl(url.query)).get("code", "200")))
+        elif url.path == "/attachment":
+            self.attachment(dict(urllib.parse.parse_qsl(url.query)).get("name", "file.txt"))
         else:
             super().do_GET()
 
@@ -80,6 +84,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 f"<body style='margin:0;height:100vh;background:#3c8c78'>{code}</body>").encode()
         self.send_response(code)
         self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def attachment(self, name):
+        body = b"a file to save\n"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain; charset=utf-8")
+        self.send_header("Content-Disposition", f'attachment; filename="{name}"')
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)

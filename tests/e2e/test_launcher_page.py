@@ -291,6 +291,7 @@ class LauncherSilentPageTest(LauncherPageTestCase):
             with self.subTest(name):
                 click(*self.at(point))
                 wait_until(lambda: url in browser_urls(), what=f"{url} in the browser")
+                time.sleep(1.2)  # the browser takes one launch a second at most
         self.assert_no_new_windows(before)
         self.assertEqual(self.server.paths(), ["/links.html"], "the launcher stays on its page")
 
