@@ -36,6 +36,7 @@ void CTzGameDlg::SetLaunchParams(std::string url, std::string extra) {
 
 bool CTzGameDlg::OnInitDialog() {
   platform::DHtmlDialog::OnInitDialog();
+  AllowPageFullScreen();
 
   m_hIcon = platform::LoadIcon(IDI_APPLICATION_ICON);
   g_nidTray.hWnd = GetSafeHwnd();
@@ -97,6 +98,8 @@ void CTzGameDlg::ToggleFullScreen() {
   const int was_full_screen = m_bFullScreen;
   m_bFullScreen = 0;
   if (was_full_screen != 0) {
+    // A page element shown in full screen goes back into its page with the window.
+    LeavePageFullScreen();
     const platform::Size full = platform::GetFullScreenClientSize();
     MoveWindow(platform::Rect::FromXYWH(0, 0, full.width, full.height + kRestoredExtraHeight),
                true);
@@ -141,6 +144,10 @@ void CTzGameDlg::OnClose() {
   }
   platform::Shell_NotifyIcon(platform::NotifyIconAction::kDelete, g_nidTray);
   TheApp()->ReturnToLauncher();
+}
+
+void CTzGameDlg::OnPageFullScreen(int /*control_id*/, bool entered) {
+  if (entered != (m_bFullScreen == 1)) ToggleFullScreen();
 }
 
 void CTzGameDlg::OnWebProcessGone(int /*control_id*/) {

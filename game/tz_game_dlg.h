@@ -40,6 +40,9 @@ class CTzGameDlg : public platform::DHtmlDialog {
   // Asks before closing; Yes hands the main-window role back to a fresh launcher.
   void OnClose() override;
   void OnWebProcessGone(int control_id) override;
+  // The page's own full screen (the Fullscreen API) is the window's: entering it or leaving it
+  // switches the window as F11 does.
+  void OnPageFullScreen(int control_id, bool entered) override;
 
   std::string m_strGameUrl;
   int m_bFullScreen = 0;  // 0 or 1

@@ -135,6 +135,12 @@ class Backend {
   // Gives the view's pages window.external; its calls arrive as kExternalCall messages.
   // Ignored for windows that are not web views.
   virtual void WebExposeExternal(WindowId view) = 0;
+  // Lets the view's pages ask for full screen (the Fullscreen API). Their requests, and their
+  // leaving, arrive as kPageEnterFullScreen and kPageLeaveFullScreen; the window itself changes
+  // only when its owner presents it anew. Pages of other views are refused full screen.
+  virtual void WebAllowFullScreen(WindowId view) = 0;
+  // Takes the view's page out of full screen when it is in it; a kPageLeaveFullScreen follows.
+  virtual void WebLeaveFullScreen(WindowId view) = 0;
 
   virtual std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                              const std::string& caption) = 0;

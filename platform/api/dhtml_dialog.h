@@ -37,6 +37,13 @@ class DHtmlDialog : public Dialog {
   virtual void OnNavigateComplete(int control_id, bool top_frame, const std::string& url) {}
   // A web view's content process ended unexpectedly.
   virtual void OnWebProcessGone(int control_id) {}
+  // The page of a web view that may go full screen entered it (`entered`) or left it.
+  virtual void OnPageFullScreen(int control_id, bool entered) {}
+  // Lets the page of the dialog's own browser ask for full screen; pages are refused it
+  // otherwise.
+  void AllowPageFullScreen();
+  // Takes the page of the dialog's own browser out of full screen, when it is in it.
+  void LeavePageFullScreen();
   void OnControlNotify(const Message& message) override;
 
   WindowId GetBrowserWindow() const { return browser_; }

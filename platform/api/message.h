@@ -69,12 +69,14 @@ enum class MessageKind {
   kRButtonUp,
   kKeyDown,  // `key` is the virtual-key code
   kKeyUp,
-  kNavigateComplete,  // a web view committed a navigation of a frame; `url`, `top_frame`
-  kExternalCall,      // page script called window.external.`method`(`args`)
-  kTrayNotify,        // `tray_id`, `mouse_message`
-  kWebProcessGone,    // the web view's content process ended unexpectedly
-  kScaleChanged,      // the top-level now shows at another scale factor (another screen, new
-                      // desktop settings)
+  kNavigateComplete,     // a web view committed a navigation of a frame; `url`, `top_frame`
+  kExternalCall,         // page script called window.external.`method`(`args`)
+  kTrayNotify,           // `tray_id`, `mouse_message`
+  kWebProcessGone,       // the web view's content process ended unexpectedly
+  kPageEnterFullScreen,  // the web view's page asked for full screen (and shows an element so)
+  kPageLeaveFullScreen,  // the web view's page left full screen (its own doing, or the engine's)
+  kScaleChanged,         // the top-level now shows at another scale factor (another screen, new
+                         // desktop settings)
 };
 
 struct Message {

@@ -29,6 +29,16 @@ void DHtmlDialog::Navigate(const std::string& url) {
     Runtime::Current().backend().WebNavigate(browser_, url);
 }
 
+void DHtmlDialog::AllowPageFullScreen() {
+  if (Runtime::Current().IsWindow(browser_))
+    Runtime::Current().backend().WebAllowFullScreen(browser_);
+}
+
+void DHtmlDialog::LeavePageFullScreen() {
+  if (Runtime::Current().IsWindow(browser_))
+    Runtime::Current().backend().WebLeaveFullScreen(browser_);
+}
+
 void DHtmlDialog::SetExternalDispatch(AutomationObject* object) {
   external_ = object;
   if (!object || !CanAccessExternal()) return;
@@ -48,6 +58,10 @@ void DHtmlDialog::OnControlNotify(const Message& message) {
       return;
     case MessageKind::kWebProcessGone:
       OnWebProcessGone(message.control_id);
+      return;
+    case MessageKind::kPageEnterFullScreen:
+    case MessageKind::kPageLeaveFullScreen:
+      OnPageFullScreen(message.control_id, message.kind == MessageKind::kPageEnterFullScreen);
       return;
     default:
       return;

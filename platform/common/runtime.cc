@@ -239,6 +239,8 @@ void Runtime::Dispatch(const Message& message) {
     case MessageKind::kNavigateComplete:
     case MessageKind::kExternalCall:
     case MessageKind::kWebProcessGone:
+    case MessageKind::kPageEnterFullScreen:
+    case MessageKind::kPageLeaveFullScreen:
       DispatchControlNotification(message);
       return;
   }

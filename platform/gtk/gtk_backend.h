@@ -94,6 +94,8 @@ class GtkBackend : public Backend {
   std::string WebGetUri(WindowId view) override;
   void WebSetSilent(WindowId view, bool silent) override;
   void WebExposeExternal(WindowId view) override;
+  void WebAllowFullScreen(WindowId view) override;
+  void WebLeaveFullScreen(WindowId view) override;
 
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;

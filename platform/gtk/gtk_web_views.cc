@@ -151,6 +151,8 @@ struct WebViewState {
   PageFailures failures;
   bool silent = false;
   bool external = false;
+  bool full_screen_allowed = false;
+  bool page_full_screen = false;  // the page shows an element in full screen
 };
 
 WebViewState* StateOf(GtkWidget* widget) {
@@ -374,6 +376,37 @@ void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
   state.backend.runtime().Post(std::move(gone));
 }
 
+// --- Full screen ---
+
+// The engine would make the whole top-level full screen by itself; the window's owner decides
+// instead, told by a message. Views that do not allow it never get here (the API is off).
+gboolean OnEnterFullScreen(WebKitWebView*, gpointer data) {
+  auto& state = *static_cast<WebViewState*>(data);
+  if (!state.full_screen_allowed) return TRUE;
+  state.page_full_screen = true;
+  Message request;
+  request.window = state.id;
+  request.kind = MessageKind::kPageEnterFullScreen;
+  state.backend.runtime().Post(std::move(request));
+  return TRUE;
+}
+
+// The page left full screen: by script, or through the engine's own Escape key.
+gboolean OnLeaveFullScreen(WebKitWebView*, gpointer data) {
+  auto& state = *static_cast<WebViewState*>(data);
+  if (!state.page_full_screen) return TRUE;
+  state.page_full_screen = false;
+  Message left;
+  left.window = state.id;
+  left.kind = MessageKind::kPageLeaveFullScreen;
+  state.backend.runtime().Post(std::move(left));
+  return TRUE;
+}
+
+// Run in our own script world, where page script cannot have replaced the document's methods.
+constexpr char kLeaveFullScreenScript[] =
+    "if (document.fullscreenElement) document.exitFullscreen();";
+
 }  // namespace
 
 GtkWidget* GtkBackend::CreateWebView(NativeWindow& control) {
@@ -407,6 +440,10 @@ GtkWidget* GtkBackend::CreateWebView(NativeWindow& control) {
   g_signal_connect(view, "permission-request", G_CALLBACK(OnPermissionRequest), state);
   g_signal_connect(view, "authenticate", G_CALLBACK(OnAuthenticate), state);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), state);
+  // Pages are refused full screen unless the view's owner allows it.
+  webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(view), FALSE);
+  g_signal_connect(view, "enter-fullscreen", G_CALLBACK(OnEnterFullScreen), state);
+  g_signal_connect(view, "leave-fullscreen", G_CALLBACK(OnLeaveFullScreen), state);
   DressForLoading(view);
   return GTK_WIDGET(view);
 }
@@ -439,6 +476,20 @@ std::string GtkBackend::WebGetUri(WindowId view) {
 
 void GtkBackend::WebSetSilent(WindowId view, bool silent) {
   if (WebViewState* state = FindState(*this, view)) state->silent = silent;
+}
+
+void GtkBackend::WebAllowFullScreen(WindowId view) {
+  WebViewState* state = FindState(*this, view);
+  if (!state) return;
+  state->full_screen_allowed = true;
+  webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(state->view), TRUE);
+}
+
+void GtkBackend::WebLeaveFullScreen(WindowId view) {
+  WebViewState* state = FindState(*this, view);
+  if (!state || !state->page_full_screen) return;
+  webkit_web_view_evaluate_javascript(state->view, kLeaveFullScreenScript, -1, kReportWorld,
+                                      nullptr, nullptr, nullptr, nullptr);
 }
 
 void GtkBackend::WebExposeExternal(WindowId view) {

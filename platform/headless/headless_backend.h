@@ -91,6 +91,11 @@ class HeadlessBackend : public Backend {
                          const std::vector<ScriptValue>& args);
   // The view's content process ended. Posts kWebProcessGone.
   void RaiseWebProcessGone(WindowId view);
+  // The page asks for full screen: when the view allows it, the page goes full screen, posts
+  // kPageEnterFullScreen and this returns true; otherwise the page is refused (false).
+  bool RaisePageFullScreenRequest(WindowId view);
+  // The page leaves full screen by itself: posts kPageLeaveFullScreen when it was in it.
+  void RaisePageFullScreenExit(WindowId view);
 
   // --- Input -------------------------------------------------------------------------------
   // The user clicks a visible push or image button: posts kCommand for it.
@@ -143,6 +148,8 @@ class HeadlessBackend : public Backend {
   std::string WebGetUri(WindowId view) override;
   void WebSetSilent(WindowId view, bool silent) override;
   void WebExposeExternal(WindowId view) override;
+  void WebAllowFullScreen(WindowId view) override;
+  void WebLeaveFullScreen(WindowId view) override;
 
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;

@@ -31,6 +31,8 @@ struct WebViewRecord {
   std::string uri;                       // what the view reports as its current URI
   bool silent = false;
   bool external_exposed = false;
+  bool full_screen_allowed = false;
+  bool page_full_screen = false;  // the page shows an element in full screen
 };
 
 struct WindowRecord {

@@ -51,6 +51,14 @@ void HeadlessBackend::WebExposeExternal(WindowId view) {
   if (WindowRecord* record = FindWebView(view)) record->web.external_exposed = true;
 }
 
+void HeadlessBackend::WebAllowFullScreen(WindowId view) {
+  if (WindowRecord* record = FindWebView(view)) record->web.full_screen_allowed = true;
+}
+
+void HeadlessBackend::WebLeaveFullScreen(WindowId view) {
+  if (FindWebView(view)) RaisePageFullScreenExit(view);
+}
+
 void HeadlessBackend::RaiseNavigateComplete(WindowId view, const std::string& url, bool top_frame) {
   WindowRecord& record = ExpectWebView(view, "RaiseNavigateComplete");
   if (top_frame) record.web.uri = url;
@@ -75,6 +83,23 @@ bool HeadlessBackend::RaiseExternalCall(WindowId view, const std::string& method
 void HeadlessBackend::RaiseWebProcessGone(WindowId view) {
   ExpectWebView(view, "RaiseWebProcessGone");
   Post(view, MessageKind::kWebProcessGone);
+}
+
+bool HeadlessBackend::RaisePageFullScreenRequest(WindowId view) {
+  WindowRecord& record = ExpectWebView(view, "RaisePageFullScreenRequest");
+  if (!record.web.full_screen_allowed) return false;
+  if (!record.web.page_full_screen) {
+    record.web.page_full_screen = true;
+    Post(view, MessageKind::kPageEnterFullScreen);
+  }
+  return true;
+}
+
+void HeadlessBackend::RaisePageFullScreenExit(WindowId view) {
+  WindowRecord& record = ExpectWebView(view, "RaisePageFullScreenExit");
+  if (!record.web.page_full_screen) return;
+  record.web.page_full_screen = false;
+  Post(view, MessageKind::kPageLeaveFullScreen);
 }
 
 }  // namespace platform

@@ -111,13 +111,16 @@ class LauncherRequestsTest(PageRequestsMixin, E2ETestCase):
         left, top, width, height = LAUNCHER_PAGE_RECT
         return self.origin.x + left, self.origin.y + top, width, height
 
-    def test_print_changes_nothing(self):
+    def test_print_and_full_screen_change_nothing(self):
         self.show_page()
         before_windows = set(find_windows())
         before = self.screenshot()
         click(*self.cell("print"))
         self.wait_report("printed")
+        click(*self.cell("fullscreen"))
+        self.wait_report("fullscreen-refused")
         time.sleep(1)
+        self.assertNotIn("fullscreen-on", self.reports())
         self.assertEqual(self.window.settled_geometry(), self.origin)
         self.assertEqual(set(find_windows()), before_windows, "no window opened")
         after = self.screenshot()
@@ -144,6 +147,22 @@ class GameRequestsTest(PageRequestsMixin, GameWindowTestCase):
     def page_rect(self):
         rect = self.window.geometry()
         return rect.x, rect.y, rect.width, rect.height
+
+    def test_full_screen_request_enters_full_screen_and_escape_or_f11_leave_it(self):
+        self.show_page()
+        for number, leave in enumerate(("Escape", "F11"), start=1):
+            with self.subTest(leave=leave):
+                click(*self.cell("fullscreen"))
+                self.wait_mode(FULL)
+                wait_until(lambda: self.reports().count("fullscreen-on") == number, 15,
+                           what="the page to show itself in full screen")
+                key(leave)
+                self.wait_mode(WINDOWED)
+                wait_until(lambda: self.reports().count("fullscreen-off") == number, 15,
+                           what="the page to leave full screen")
+                time.sleep(1)
+                self.assert_mode(WINDOWED)
+        self.assert_only_game_window()
 
     def test_print_opens_nothing(self):
         self.show_page()

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -360,6 +361,47 @@ TEST_F(GameWindowTest, ModesFollowOneAnotherAndHidingKeepsFullScreen) {
     EXPECT_EQ(backend_.GetWindowRect(Game()), platform::Rect::FromXYWH(0, 0, 1600, 860 - 23 + 22));
   });
   RunGame();
+}
+
+// The page's full screen and the window's stay one: whichever side enters or leaves it, the
+// other follows, and the window's mode is the one F11 gives.
+TEST_F(GameWindowTest, ThePagesFullScreenIsTheWindowsOwn) {
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    Mode after;
+    bool page_full_screen;
+  };
+  const std::vector<Step> steps = {
+      {"the page asks", [&] { EXPECT_TRUE(backend_.RaisePageFullScreenRequest(Browser())); },
+       Mode::kFullScreen, true},
+      {"the page leaves by itself", [&] { backend_.RaisePageFullScreenExit(Browser()); },
+       Mode::kWindowed, false},
+      {"the page asks again", [&] { backend_.RaisePageFullScreenRequest(Browser()); },
+       Mode::kFullScreen, true},
+      {"Escape", [&] { backend_.PressKey(Browser(), platform::VK_ESCAPE); }, Mode::kWindowed,
+       false},
+      {"the page asks once more", [&] { backend_.RaisePageFullScreenRequest(Browser()); },
+       Mode::kFullScreen, true},
+      {"F11", [&] { backend_.PressKey(Browser(), platform::VK_F11); }, Mode::kWindowed, false},
+      {"F11 while the page is not", [&] { backend_.PressKey(Browser(), platform::VK_F11); },
+       Mode::kFullScreen, false},
+      {"the page asks in full screen", [&] { backend_.RaisePageFullScreenRequest(Browser()); },
+       Mode::kFullScreen, true},
+      {"the page leaves", [&] { backend_.RaisePageFullScreenExit(Browser()); }, Mode::kWindowed,
+       false},
+  };
+  for (const Step& step : steps) {
+    // Each step's messages are handled before the next step looks.
+    backend_.Then(step.act);
+    backend_.Then([&] {
+      SCOPED_TRACE(step.what);
+      ExpectMode(step.after);
+      EXPECT_EQ(Page().page_full_screen, step.page_full_screen);
+    });
+  }
+  RunGame();
+  EXPECT_EQ(backend_.KeysDispatchedToFocus(), std::vector<unsigned>{platform::VK_ESCAPE});
 }
 
 TEST_F(GameWindowTest, TrayNotificationsActOnlyOnALeftClickOfItsOwnIcon) {

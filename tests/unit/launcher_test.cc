@@ -174,6 +174,17 @@ TEST_F(LauncherTest, LoadsItsPageAgainWhenTheWebProcessDies) {
   EXPECT_EQ(app_.Run(), 0);
 }
 
+TEST_F(LauncherTest, ItsPageIsRefusedFullScreen) {
+  backend_.Then([&] {
+    const Rect before = backend_.GetWindowRect(MainWindow());
+    EXPECT_FALSE(backend_.RaisePageFullScreenRequest(LauncherControl(IDC_BROWSER)));
+    EXPECT_FALSE(backend_.GetState(MainWindow()).fullscreen);
+    EXPECT_EQ(backend_.GetWindowRect(MainWindow()), before);
+    PostClose(MainWindow());
+  });
+  EXPECT_EQ(app_.Run(), 0);
+}
+
 TEST_F(LauncherTest, WrapperWithoutAControlMakesNoCall) {
   CWebBrowser2 unbound;
   unbound.Navigate("http://never.example/");
