@@ -10,13 +10,15 @@ import time
 import urllib.parse
 
 from kelvarin_e2e import (E2ETestCase, browser_urls, click, colour_distance, find_windows, key,
-                          wait_until)
+                          mouse_move, wait_until)
 from test_game_keys import FULL, WINDOWED, GameWindowTestCase
 
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages", "requests")
 TITLE = "Kelvarin"
 # Where the launcher's page lies in its window: (left, top, width, height).
 LAUNCHER_PAGE_RECT = (363, 308, 658, 426)
+CLOSE_RECT = (1018, 249, 58, 88)
+PROMPT_TITLE = "退出游戏"
 CELLS = {"attachment": (0, 0), "unsupported": (1, 0), "download": (2, 0),
          "print": (0, 1), "fullscreen": (1, 1), "popups": (2, 1)}
 CELL_COLOURS = {"attachment": (0x2a, 0x5a, 0x8a), "popups": (0x5a, 0x8a, 0x2a)}
@@ -63,7 +65,9 @@ class PageRequestsMixin:
         wait_until(lambda: what in self.reports(), 15, what=f"the page to report {what}")
 
     def assert_still_usable(self):
+        """The program runs on, and its window's own controls still work."""
         self.assertTrue(self.program.running(), self.program.output())
+        self.check_own_controls()
 
     def test_downloads_go_to_the_default_browser_and_save_nothing(self):
         self.show_page()
@@ -79,6 +83,26 @@ class PageRequestsMixin:
         self.assertEqual(saved_files(), [])
         self.assertEqual(self.reports(), [], "the page stays where it is")
         self.assert_still_usable()
+
+    def test_context_menu_of_a_link_neither_downloads_nor_opens_windows(self):
+        self.show_page()
+        before = len(browser_urls())
+        windows = set(find_windows())
+        # Every entry in turn (the menu's keys wrap around at its end) of the print cell's link
+        # to its own place in the page: none may reach the browser, save a file or open a
+        # window.
+        for entry in range(4):
+            with self.subTest(entry=entry):
+                click(*self.cell("print"), button=3)
+                time.sleep(0.5)
+                key(*["Down"] * (entry + 1), "Return")
+                time.sleep(LAUNCH_INTERVAL)
+                key("Escape")  # should the menu still show
+                self.assertEqual(browser_urls()[before:], [])
+        time.sleep(1)
+        self.assertEqual(saved_files(), [])
+        self.assertEqual(set(find_windows()), windows, "no window opened")
+        self.assertTrue(self.program.running(), self.program.output())
 
     def test_one_click_opening_100_popups_launches_the_browser_once(self):
         self.show_page()
@@ -99,6 +123,19 @@ class PageRequestsMixin:
 class LauncherRequestsTest(PageRequestsMixin, E2ETestCase):
     """The launcher's page asks for downloads, printing, full screen and pop-ups."""
 
+    def check_own_controls(self):
+        # The close button asks; Escape answers No and the launcher stays as it was.
+        left, top, width, height = CLOSE_RECT
+        click(self.origin.x + left + width // 2, self.origin.y + top + height // 2)
+        [prompt] = wait_until(lambda: find_windows(title=PROMPT_TITLE), 15,
+                              what="the exit prompt")
+        prompt.activate()
+        key("Escape")
+        wait_until(lambda: not find_windows(title=PROMPT_TITLE), 15, what="the prompt to go")
+        time.sleep(0.5)
+        self.assertTrue(self.program.running(), self.program.output())
+        self.assertEqual(self.window.settled_geometry(), self.origin)
+
     def show_page(self):
         self.server = self.start_http_server(PAGES)
         self.program = self.start_program({"client_web": self.server.url("/page.html")})
@@ -114,6 +151,8 @@ class LauncherRequestsTest(PageRequestsMixin, E2ETestCase):
     def test_print_and_full_screen_change_nothing(self):
         self.show_page()
         before_windows = set(find_windows())
+        mouse_move(*self.cell("print"))  # off the buttons, which light up under the pointer
+        time.sleep(0.5)
         before = self.screenshot()
         click(*self.cell("print"))
         self.wait_report("printed")
@@ -134,6 +173,13 @@ class LauncherRequestsTest(PageRequestsMixin, E2ETestCase):
 
 class GameRequestsTest(PageRequestsMixin, GameWindowTestCase):
     """The game page asks for downloads, printing, full screen and pop-ups."""
+
+    def check_own_controls(self):
+        # The game keys switch full screen and back.
+        key("F11")
+        self.wait_mode(FULL)
+        key("F11")
+        self.wait_mode(WINDOWED)
 
     def show_page(self):
         self.server = self.start_http_server(PAGES)
@@ -171,3 +217,4 @@ class GameRequestsTest(PageRequestsMixin, GameWindowTestCase):
         time.sleep(1)
         self.assert_mode(WINDOWED)
         self.assert_only_game_window()
+        self.assert_still_usable()
