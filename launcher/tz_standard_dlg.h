@@ -22,7 +22,8 @@ class CTzStandardDlg : public CStandardDialog, public platform::AutomationObject
   bool OnInitDialog() override;
   // OK does nothing: it neither closes the launcher nor ends the overlay.
   void OnOK() override {}
-  // Every page and frame, from any origin, gets window.external.
+  // Every page and frame gets window.external; calls count only from the top document and
+  // frames of its site (DHtmlDialog).
   bool IsExternalDispatchSafe() override { return true; }
   void OnCommand(int control_id) override;
   void OnNavigateComplete(int control_id, bool top_frame, const std::string& url) override;
@@ -44,7 +45,8 @@ class CTzStandardDlg : public CStandardDialog, public platform::AutomationObject
 
  private:
   // Lets go of the browser and the overlay (their close requests are handled once the game
-  // window runs) and hands over to the game.
+  // window runs) and hands over to the game; refuses (the launcher stays) when `game_url` is no
+  // address the game window may show (IsGameAddress).
   void HandOverToGame(std::string game_url, std::string extra);
 
   std::string m_strLauncherUrl;  // the page opened, loaded again if the web process dies

@@ -2,6 +2,7 @@
 // resource to show first), and the host side of the web views placed by its template.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ class DHtmlDialog : public Dialog {
   // Starts a top-level navigation of the dialog's own browser.
   void Navigate(const std::string& url);
   // The object hosted web views hand to their pages as window.external, when the dialog
-  // grants it (CanAccessExternal). Not owned.
+  // grants it (CanAccessExternal). Not owned. Its methods are called only from the top
+  // document and from frames of its site (MayUseExternal).
   void SetExternalDispatch(AutomationObject* object);
 
  protected:
@@ -49,9 +51,13 @@ class DHtmlDialog : public Dialog {
   WindowId GetBrowserWindow() const { return browser_; }
 
  private:
+  // Logs a call refused to `caller`, once for each origin refused.
+  void LogRefusedCaller(const ScriptCaller& caller);
+
   int html_resource_id_;
   WindowId browser_ = kNoWindow;
   AutomationObject* external_ = nullptr;
+  std::set<std::string> refused_origins_;  // logged already, as LogSafe gives them
 };
 
 // The id the dialog's own browser gets among its controls.

@@ -59,6 +59,14 @@ struct ScriptValue {
   friend bool operator==(const ScriptValue&, const ScriptValue&) = default;
 };
 
+// The frame whose script called the host, as the engine knows it: read by a script of the
+// program's own, in a script world that page script cannot reach, never taken from the page.
+struct ScriptCaller {
+  bool top_document = true;
+  std::string origin;  // the frame's origin as script serializes it; "null" when opaque
+  std::vector<std::string> ancestor_origins;  // its parent's first, the top document's last
+};
+
 enum class MessageKind {
   kClose,        // a request to close the window
   kCommand,      // a control was clicked; `control_id` names it
@@ -90,6 +98,7 @@ struct Message {
   std::string url;
   std::string method;
   std::vector<ScriptValue> args;
+  ScriptCaller caller;  // of a kExternalCall
   int tray_id = 0;
   unsigned mouse_message = 0;
   // The backend's own event while a message is delivered synchronously (keys, button presses);

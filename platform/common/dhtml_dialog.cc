@@ -1,9 +1,16 @@
 #include "platform/api/dhtml_dialog.h"
 
+#include "platform/api/log.h"
 #include "platform/api/resources.h"
 #include "platform/api/runtime.h"
+#include "platform/api/web_address.h"
 
 namespace platform {
+namespace {
+// Refusals are logged for this many origins at most, so that a page that makes frames of ever
+// new origins cannot flood the log.
+constexpr std::size_t kMaxLoggedOrigins = 32;
+}  // namespace
 
 DHtmlDialog::DHtmlDialog(int template_id, int html_resource_id, Wnd* parent)
     : Dialog(template_id, parent), html_resource_id_(html_resource_id) {}
@@ -51,7 +58,12 @@ void DHtmlDialog::SetExternalDispatch(AutomationObject* object) {
 void DHtmlDialog::OnControlNotify(const Message& message) {
   switch (message.kind) {
     case MessageKind::kExternalCall:
-      if (external_ && CanAccessExternal()) external_->InvokeMethod(message.method, message.args);
+      if (!external_ || !CanAccessExternal()) return;
+      if (!MayUseExternal(message.caller)) {
+        LogRefusedCaller(message.caller);
+        return;
+      }
+      external_->InvokeMethod(message.method, message.args);
       return;
     case MessageKind::kNavigateComplete:
       OnNavigateComplete(message.control_id, message.top_frame, message.url);
@@ -66,6 +78,16 @@ void DHtmlDialog::OnControlNotify(const Message& message) {
     default:
       return;
   }
+}
+
+void DHtmlDialog::LogRefusedCaller(const ScriptCaller& caller) {
+  if (refused_origins_.size() >= kMaxLoggedOrigins) return;
+  const std::string origin = LogSafe(caller.origin);
+  if (!refused_origins_.insert(origin).second) return;
+  const std::string top =
+      caller.ancestor_origins.empty() ? std::string("?") : caller.ancestor_origins.back();
+  LogLine("ignoring window.external called by a frame of \"" + origin + "\" in a page of \"" +
+          LogSafe(top) + "\": only the page itself and frames of its own site may use it");
 }
 
 }  // namespace platform

@@ -51,9 +51,12 @@ class Connection {
 // Where each view keeps what the backend knows about it: its object data under this key.
 constexpr char kStateKey[] = "kelvarin-web-view";
 
-// Navigation reports come from a script world of our own: page script can neither see nor
-// forge them. window.external lives in the page's world, where page script calls it.
-// The scripts below name the handlers as well.
+// Navigation reports and window.external calls reach the program from a script world of our
+// own: page script can neither see nor forge what that world reports, such as the origin of the
+// frame that calls. window.external lives in the page's world, where page script calls it; it
+// hands each call over to our world in the same frame as a DOM event (events reach the
+// listeners of every world), and our world posts it on with the frame's origin.
+// The scripts below name the handlers and the event as well.
 constexpr char kReportWorld[] = "kelvarin";
 constexpr char kNavigationHandler[] = "kelvarinNavigation";
 constexpr char kExternalHandler[] = "kelvarinExternal";
@@ -67,6 +70,8 @@ constexpr char kRetryHandler[] = "kelvarinRetry";
 constexpr std::size_t kMaxText = 1 << 20;
 // At most this many outLink arguments are taken; calls with more are dropped.
 constexpr unsigned kMaxExternalArgs = 16;
+// At most this many ancestors of a calling frame are read; calls of deeper frames are dropped.
+constexpr unsigned kMaxAncestors = 64;
 
 // The host pages show no scroll bars; they can still be scrolled with the wheel and keys.
 constexpr char kNoScrollBarsStyle[] =
@@ -86,14 +91,17 @@ constexpr char kNavigationScript[] = R"js((() => {
   addEventListener('pageshow', (event) => { if (event.persisted) report(); });
 })();)js";
 
-// window.external with outLink. Each argument is converted to text here, in the page: numbers
-// as String(n), objects through their own string conversion (a conversion that throws is
-// reported as failed). outLink declares two parameters; missing ones are sent as undefined. The
-// property is non-configurable and read-only, so the page can neither replace nor delete it, and
-// it takes the place of any window.external the engine itself might offer.
+// window.external with outLink, in the page's world. Each argument is converted to text here,
+// in the page: numbers as String(n), objects through their own string conversion (a conversion
+// that throws is reported as failed). outLink declares two parameters; missing ones are sent as
+// undefined. The property is non-configurable and read-only, so the page can neither replace nor
+// delete it, and it takes the place of any window.external the engine itself might offer. The
+// call is dispatched on the frame's window with the functions as they were before any page
+// script ran.
 constexpr char kExternalScript[] = R"js((() => {
-  const handler = window.webkit.messageHandlers.kelvarinExternal;
-  const post = handler.postMessage.bind(handler);
+  const dispatch = EventTarget.prototype.dispatchEvent.bind(window);
+  const CallEvent = CustomEvent;
+  const stringify = JSON.stringify;
   const toText = String;
   const limit = 1048576;
   const text = (kind, value) => {
@@ -121,12 +129,40 @@ constexpr char kExternalScript[] = R"js((() => {
       const count = args.length < 2 ? 2 : args.length;
       const tagged = [];
       for (let i = 0; i < count; ++i) tagged[i] = tag(args[i]);
-      post({kind: 'external', method: 'outLink', args: tagged});
+      dispatch(new CallEvent('kelvarin-external',
+                             {detail: stringify({method: 'outLink', args: tagged})}));
     },
   };
   Object.freeze(external);
   Object.defineProperty(window, 'external',
                         {value: external, configurable: false, enumerable: true, writable: false});
+})();)js";
+
+// Our world's side of window.external, in every frame: takes the frame's calls and posts them
+// with what this world reads of the frame. self.origin is the frame's own origin ("null" in
+// sandboxed and data: frames); location.ancestorOrigins lists those of the frames around it.
+// The listener captures and is added before any page script runs, so it hears every call.
+constexpr char kExternalBridgeScript[] = R"js((() => {
+  const handler = window.webkit.messageHandlers.kelvarinExternal;
+  addEventListener('kelvarin-external', (event) => {
+    const detail = event.detail;
+    if (typeof detail !== 'string') return;
+    let call;
+    try {
+      call = JSON.parse(detail);
+    } catch (error) {
+      return;
+    }
+    if (call === null || typeof call !== 'object') return;
+    handler.postMessage({
+      kind: 'external',
+      method: call.method,
+      args: call.args,
+      top: window === window.top,
+      origin: self.origin,
+      ancestors: Array.from(location.ancestorOrigins),
+    });
+  }, true);
 })();)js";
 
 struct WebViewState {
@@ -271,7 +307,39 @@ bool ReadArgument(JSCValue* tagged, ScriptValue& out) {
   return false;
 }
 
-// {kind: "external", method: "outLink", args: [...]}, or nothing when it has another shape.
+// A JSON array of strings, at most `limit` of them; nothing when it is anything else.
+std::optional<std::vector<std::string>> ReadStrings(JSCValue* array, unsigned limit) {
+  if (!array || !jsc_value_is_array(array)) return std::nullopt;
+  Owned<JSCValue> length_value = Property(array, "length");
+  if (!length_value || !jsc_value_is_number(length_value.get())) return std::nullopt;
+  const double length = jsc_value_to_double(length_value.get());
+  if (!(length >= 0 && length <= limit)) return std::nullopt;
+  std::vector<std::string> strings;
+  for (guint i = 0; i < static_cast<guint>(length); ++i) {
+    Owned<JSCValue> item(jsc_value_object_get_property_at_index(array, i));
+    std::optional<std::string> text = StringOf(item.get());
+    if (!text) return std::nullopt;
+    strings.push_back(std::move(*text));
+  }
+  return strings;
+}
+
+// {top: boolean, origin: string, ancestors: [string...]}, as our script world reports the
+// frame that called.
+std::optional<ScriptCaller> ReadCaller(JSCValue* message) {
+  Owned<JSCValue> top = Property(message, "top");
+  Owned<JSCValue> origin_value = Property(message, "origin");
+  Owned<JSCValue> ancestors_value = Property(message, "ancestors");
+  std::optional<std::string> origin = StringOf(origin_value.get());
+  std::optional<std::vector<std::string>> ancestors =
+      ReadStrings(ancestors_value.get(), kMaxAncestors);
+  if (!top || !jsc_value_is_boolean(top.get()) || !origin || !ancestors) return std::nullopt;
+  return ScriptCaller{static_cast<bool>(jsc_value_to_boolean(top.get())), std::move(*origin),
+                      std::move(*ancestors)};
+}
+
+// {kind: "external", method: "outLink", args: [...], top, origin, ancestors}, or nothing when it
+// has another shape.
 std::optional<Message> ReadExternalCall(JSCValue* message) {
   if (!HasKind(message, "external")) return std::nullopt;
   Owned<JSCValue> method_value = Property(message, "method");
@@ -292,6 +360,9 @@ std::optional<Message> ReadExternalCall(JSCValue* message) {
     Owned<JSCValue> tagged(jsc_value_object_get_property_at_index(args.get(), i));
     if (!ReadArgument(tagged.get(), call.args[i])) return std::nullopt;
   }
+  std::optional<ScriptCaller> caller = ReadCaller(message);
+  if (!caller) return std::nullopt;
+  call.caller = std::move(*caller);
   return call;
 }
 
@@ -498,7 +569,13 @@ void GtkBackend::WebExposeExternal(WindowId view) {
   state->external = true;
   WebKitUserContentManager* manager = state->manager();
   state->OnScriptMessages(kExternalHandler, G_CALLBACK(OnExternalMessage));
-  webkit_user_content_manager_register_script_message_handler(manager, kExternalHandler);
+  webkit_user_content_manager_register_script_message_handler_in_world(manager, kExternalHandler,
+                                                                       kReportWorld);
+  WebKitUserScript* bridge = webkit_user_script_new_for_world(
+      kExternalBridgeScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kReportWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, bridge);
+  webkit_user_script_unref(bridge);
   WebKitUserScript* script =
       webkit_user_script_new(kExternalScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -85,10 +85,11 @@ class HeadlessBackend : public Backend {
   // The view committed a navigation of its top document or of a frame. A top-level one
   // changes what the view reports as its URI. Posts kNavigateComplete.
   void RaiseNavigateComplete(WindowId view, const std::string& url, bool top_frame = true);
-  // Page script calls window.external.`method`(`args`). Posts kExternalCall and returns true,
-  // or returns false when the view's pages have no window.external.
+  // Page script of `caller` (the top document unless given) calls
+  // window.external.`method`(`args`). Posts kExternalCall and returns true, or returns false
+  // when the view's pages have no window.external.
   bool RaiseExternalCall(WindowId view, const std::string& method,
-                         const std::vector<ScriptValue>& args);
+                         const std::vector<ScriptValue>& args, ScriptCaller caller = {});
   // The view's content process ended. Posts kWebProcessGone.
   void RaiseWebProcessGone(WindowId view);
   // The page asks for full screen: when the view allows it, the page goes full screen, posts

@@ -71,11 +71,12 @@ void HeadlessBackend::RaiseNavigateComplete(WindowId view, const std::string& ur
 // Without an exposed external the page has no window.external; its call fails in the page and
 // never reaches the host.
 bool HeadlessBackend::RaiseExternalCall(WindowId view, const std::string& method,
-                                        const std::vector<ScriptValue>& args) {
+                                        const std::vector<ScriptValue>& args, ScriptCaller caller) {
   if (!ExpectWebView(view, "RaiseExternalCall").web.external_exposed) return false;
   Message message;
   message.method = method;
   message.args = args;
+  message.caller = std::move(caller);
   Post(view, MessageKind::kExternalCall, std::move(message));
   return true;
 }

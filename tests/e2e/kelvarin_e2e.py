@@ -566,6 +566,34 @@ class HttpServer(Helper):
         return [request["path"] for request in self.requests()]
 
 
+class HostProxy(Helper):
+    """An HTTP proxy that gives local servers real host names (see host_proxy.py): `hosts` maps
+    each name (say "launcher.example.test") to the HttpServer that serves it. A program started
+    with env=proxy.env() reaches http://NAME/ for each of them; the servers see the names in
+    their Host headers."""
+
+    def __init__(self, hosts):
+        folder = scratch_dir("proxy-")
+        self.log = os.path.join(folder, "requests.jsonl")
+        port_file = os.path.join(folder, "port")
+        command = [PYTHON, os.path.join(HERE, "host_proxy.py"), "--log", self.log,
+                   "--port-file", port_file]
+        for name, server in hosts.items():
+            command += ["--host", f"{name}={server.port}"]
+        super().__init__(command, os.path.join(folder, "output.log"))
+        self.wait_ready(lambda: os.path.exists(port_file), "the host proxy")
+        with open(port_file, encoding="utf-8") as port_text:
+            self.port = int(port_text.read())
+
+    def env(self):
+        """The environment that sends a program's HTTP requests through the proxy."""
+        return {"http_proxy": f"http://127.0.0.1:{self.port}"}
+
+    @staticmethod
+    def url(host, path="/"):
+        return f"http://{host}{path}"
+
+
 class TrayWatcher:
     """A StatusNotifierWatcher on the session bus (see tray_watcher.py); stop() and start()
     again to make it vanish and reappear."""
@@ -656,6 +684,11 @@ class E2ETestCase(unittest.TestCase):
         server = HttpServer(root, **kwargs)
         self.addCleanup(server.stop)
         return server
+
+    def start_host_proxy(self, hosts):
+        proxy = HostProxy(hosts)
+        self.addCleanup(proxy.stop)
+        return proxy
 
     def start_tray_watcher(self):
         watcher = TrayWatcher()

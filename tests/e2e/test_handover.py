@@ -223,9 +223,9 @@ class OddInputTest(HandOverTestCase):
     """Odd outLink calls and bad timing: the program neither crashes nor opens a second game
     window, and the rest of the road still works."""
 
-    # outLink calls of odd.html, and whether the game page (the `game` URL given to the page)
-    # is requested. Calls without a usable game URL open the game window on no page; a number
-    # gives the number's text ("42") as the game URL, which leads nowhere.
+    # outLink calls of odd.html, and whether they open the game window on the game page (the
+    # `game` URL given to the page). Calls without a usable game URL are refused and the launcher
+    # stays; a number gives the number's text ("42") as the game URL, which is no web address.
     ODD_CALLS = (
         ("none", False),
         ("numbers", False),
@@ -237,19 +237,27 @@ class OddInputTest(HandOverTestCase):
         ("twice", True),            # only the first call counts
     )
 
-    def check_game_alone_then_the_road_back(self, program, game_path, requested):
-        """The game window, alone, on `game_path` when `requested`; it stays so for a while;
-        then the road back to the launcher and the end still work."""
+    def check_game_alone_then_the_road_back(self, program, game_path):
+        """The game window, alone, on `game_path`; it stays so for a while; then the road back
+        to the launcher and the end still work."""
         game = self.wait_game(program)
-        if requested:
-            self.wait_requests(game_path, 1)
+        self.wait_requests(game_path, 1)
         time.sleep(1.0)
         self.assertEqual(self.windows(program), [game], "the game window alone")
         self.assertEqual(game.title(), GAME_TITLE)
-        self.assertEqual(len(self.requests(game_path)), 1 if requested else 0)
+        self.assertEqual(len(self.requests(game_path)), 1)
         self.watcher.wait_items(1)
         launcher = self.return_to_launcher(program, game)
         self.watcher.wait_items(0)
+        self.close_launcher(program, launcher)
+
+    def check_refused_then_the_end(self, program, launcher):
+        """The call is refused and logged; the launcher stays alone, and its close button still
+        ends the program."""
+        wait_until(lambda: "not opening the game window on" in program.output(), 10,
+                   what="the refusal in the program's output")
+        time.sleep(1.0)
+        self.assertEqual(self.windows(program), [launcher], "the launcher alone")
         self.close_launcher(program, launcher)
 
     def test_odd_outlink_calls(self):
@@ -262,7 +270,10 @@ class OddInputTest(HandOverTestCase):
                 try:
                     self.wait_requests(launcher_path, 1)
                     self.play(launcher)
-                    self.check_game_alone_then_the_road_back(program, game_path, requested)
+                    if requested:
+                        self.check_game_alone_then_the_road_back(program, game_path)
+                    else:
+                        self.check_refused_then_the_end(program, launcher)
                     self.assertNotIn(game_path + "?second", self.server.paths())
                 finally:
                     program.stop()
@@ -275,7 +286,7 @@ class OddInputTest(HandOverTestCase):
             self.server.url(page_path("/launcher.html", frame=other.url(frame_path))))
         self.wait_requests(frame_path, 1, server=other)
         self.play(launcher)  # the frame covers the page with its own Play button
-        self.check_game_alone_then_the_road_back(program, game_path, True)
+        self.check_game_alone_then_the_road_back(program, game_path)
 
     def test_game_window_closed_while_its_page_still_loads(self):
         silent = SilentServer()
@@ -308,6 +319,6 @@ class OddInputTest(HandOverTestCase):
                     if prompt_first:
                         wait_until(lambda: self.windows(program, PROMPT_TITLE), 5,
                                    what="the exit prompt before the trigger")
-                    self.check_game_alone_then_the_road_back(program, game_path, True)
+                    self.check_game_alone_then_the_road_back(program, game_path)
                 finally:
                     program.stop()

@@ -75,30 +75,40 @@ TEST_F(HandOverTest, OutLinkReplacesTheLauncherByTheGameWindow) {
   EXPECT_TRUE(backend_.StackingOrder().empty());
 }
 
-TEST_F(HandOverTest, OutLinkArgumentsBecomeTheGameUrl) {
+TEST_F(HandOverTest, OutLinkArgumentsBecomeTheGameUrlWhenItIsAWebAddress) {
+  // The text of the second argument is the game URL; one that is no web address is refused and
+  // the launcher stays, without any game window.
   struct Case {
     std::vector<platform::ScriptValue> args;
-    std::string game_url;
+    std::string game_url;  // empty: refused
   };
   const std::vector<Case> cases = {
-      {{{Kind::kString, "t"}, {Kind::kNumber, "42"}}, "42"},
+      {{{Kind::kString, "t"}, {Kind::kNumber, "42"}}, ""},
       {{{Kind::kString, "t"}, {Kind::kNull, ""}}, ""},
       {{{Kind::kString, "t"}}, ""},  // second argument missing
       {{}, ""},
       {{{Kind::kNumber, "1"}, {Kind::kConversionFailed, ""}}, ""},
+      {{{Kind::kString, "t"}, {Kind::kString, "javascript:alert(1)"}}, ""},
+      {{{Kind::kString, "t"}, {Kind::kString, "file:///etc/passwd"}}, ""},
       {{{Kind::kUndefined, ""}, {Kind::kString, "http://g.example/a?b=c"}},
        "http://g.example/a?b=c"},
-      {{{Kind::kString, "t"}, {Kind::kObject, "[object Object]"}, {Kind::kString, "extra"}},
-       "[object Object]"},
+      {{{Kind::kString, "t"}, {Kind::kObject, "https://g.example/"}, {Kind::kString, "extra"}},
+       "https://g.example/"},
   };
   std::size_t index = 0;
   std::vector<std::string> game_urls;
   std::function<void()> next_launcher_step;
   next_launcher_step = [&] {
+    const WindowId launcher = MainWindow();
     backend_.RaiseExternalCall(LauncherControl(IDC_BROWSER), "outLink", cases[index].args);
-    backend_.Then([&] {
-      game_urls.push_back(GameUrl());
-      CloseGameWithYes();
+    backend_.Then([&, launcher] {
+      if (MainWindow() == launcher) {
+        game_urls.push_back("");
+        EXPECT_EQ(backend_.StackingOrder(), std::vector<WindowId>{launcher});
+      } else {
+        game_urls.push_back(GameUrl());
+        CloseGameWithYes();
+      }
       if (++index < cases.size()) {
         backend_.Then(next_launcher_step);
       } else {
@@ -112,6 +122,54 @@ TEST_F(HandOverTest, OutLinkArgumentsBecomeTheGameUrl) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(game_urls[i], cases[i].game_url) << "case " << i;
   }
+}
+
+TEST_F(HandOverTest, OutLinkCountsFromTheTopDocumentAndFramesOfItsSiteOnly) {
+  // The launcher page is the built-in one unless config.ini names another.
+  WriteConfig("[qn]\nclient_web=http://launcher.example.test/micro\n");
+  constexpr char kLauncher[] = "http://launcher.example.test";
+  struct Case {
+    const char* what;
+    platform::ScriptCaller caller;
+    bool hands_over;
+  };
+  const std::vector<Case> cases = {
+      {"frame of another site", {false, "http://ads.other.test", {kLauncher}}, false},
+      {"sandboxed frame", {false, "null", {kLauncher}}, false},
+      {"frame of the same site", {false, "http://passport.example.test", {kLauncher}}, true},
+      {"top document", {true, kLauncher, {}}, true},
+  };
+  std::size_t index = 0;
+  std::vector<bool> handed_over;
+  std::function<void()> next_launcher_step;
+  next_launcher_step = [&] {
+    const WindowId launcher = MainWindow();
+    using Kind = platform::ScriptValue::Kind;
+    backend_.RaiseExternalCall(LauncherControl(IDC_BROWSER), "outLink",
+                               {{Kind::kString, "t"}, {Kind::kString, "http://g.example/"}},
+                               cases[index].caller);
+    backend_.Then([&, launcher] {
+      handed_over.push_back(MainWindow() != launcher);
+      if (handed_over.back()) CloseGameWithYes();
+      if (++index < cases.size()) {
+        backend_.Then(next_launcher_step);
+      } else {
+        backend_.Then([&] { CloseLauncherWithYes(); });
+      }
+    });
+  };
+  backend_.Then(next_launcher_step);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(app_.Run(), 0);
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(handed_over.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(handed_over[i], cases[i].hands_over) << cases[i].what;
+  }
+  EXPECT_NE(log.find("window.external called by a frame of \"http://ads.other.test\""),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("window.external called by a frame of \"null\""), std::string::npos) << log;
 }
 
 struct MarkerCase {
@@ -176,6 +234,27 @@ TEST_F(HandOverTest, EmptyMarkerHandsOverOnTheLauncherPageItself) {
     runtime_.PostQuit(0);
   });
   EXPECT_EQ(app_.Run(), 0);
+}
+
+TEST_F(HandOverTest, MarkerOnALauncherPageThatIsNoWebAddressKeepsTheLauncher) {
+  // An empty client_web shows about:blank, and an empty marker is found in every URL: the game
+  // window would show nothing, so the launcher stays.
+  WriteConfig("[qn]\nclient_web=\nfullscn_key=\n");
+  WindowId launcher = platform::kNoWindow;
+  backend_.Then([&] {
+    launcher = MainWindow();
+    backend_.RaiseNavigateComplete(LauncherControl(IDC_BROWSER), "about:blank");
+  });
+  backend_.Then([&] {
+    EXPECT_EQ(MainWindow(), launcher);
+    EXPECT_EQ(backend_.StackingOrder(), std::vector<WindowId>{launcher});
+    CloseLauncherWithYes();
+  });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(app_.Run(), 0);
+  EXPECT_NE(
+      testing::internal::GetCapturedStderr().find("not opening the game window on \"about:blank\""),
+      std::string::npos);
 }
 
 TEST_F(HandOverTest, MarkerIsReadAfreshAtEveryEvent) {

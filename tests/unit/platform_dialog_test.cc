@@ -231,6 +231,42 @@ TEST_F(DialogTest, PageScriptReachesTheExternalObjectOnlyWhileTheDialogAllowsIt)
   }
 }
 
+TEST_F(DialogTest, ExternalCallsOfFramesOfOtherSitesAreDroppedAndLoggedOncePerOrigin) {
+  NewHost();
+  ExternalOverlay overlay(&host_);
+  ASSERT_TRUE(overlay.CreateOverlay(host_));
+  RecordingObject external;
+  overlay.safe = true;
+  overlay.SetExternalDispatch(&external);
+  const WindowId view = overlay.GetDlgItem(1005);
+  const std::vector<ScriptValue> args = {{ScriptValue::Kind::kString, "tag"}};
+  constexpr char kTop[] = "https://launcher.example.com";
+  const platform::ScriptCaller ads{false, "https://ads.other.net", {kTop}};
+  const platform::ScriptCaller sandboxed{false, "null", {kTop}};
+  const platform::ScriptCaller passport{false, "https://passport.example.com", {kTop}};
+
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) {
+    backend_.RaiseExternalCall(view, "outLink", args, ads);
+    backend_.RaiseExternalCall(view, "outLink", args, sandboxed);
+  }
+  backend_.RaiseExternalCall(view, "outLink", args, passport);
+  backend_.RunUntilIdle();
+  const std::string log = testing::internal::GetCapturedStderr();
+
+  using Call = std::pair<std::string, std::vector<ScriptValue>>;
+  EXPECT_EQ(external.calls, (std::vector<Call>{{"outLink", args}}));
+  const auto count = [&log](const std::string& text) {
+    std::size_t found = 0;
+    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_EQ(count("\n"), 2u) << log;
+  EXPECT_EQ(count("frame of \"https://ads.other.net\" in a page of \"" + std::string(kTop)), 1u)
+      << log;
+  EXPECT_EQ(count("frame of \"null\""), 1u) << log;
+}
+
 TEST_F(DialogTest, DHtmlDialogShowsItsHtmlResourceInABrowserFillingIt) {
   platform::DHtmlDialog dialog(kGameTemplate, 106, nullptr);
   backend_.Then([&] {

@@ -1,0 +1,105 @@
+#include "platform/api/web_address.h"
+
+#include <gio/gio.h>
+#include <libpsl.h>
+
+#include <optional>
+#include <string>
+
+namespace platform {
+namespace {
+
+// The most recent public-suffix list at hand: the system's, or the one built into libpsl.
+const psl_ctx_t* PublicSuffixes() {
+  static const psl_ctx_t* const list = [] {
+    const psl_ctx_t* latest = psl_latest(nullptr);
+    return latest ? latest : psl_builtin();
+  }();
+  return list;
+}
+
+struct ParsedAddress {
+  std::string scheme;  // lower case
+  std::string host;    // lower-case ASCII (IDN names in their punycode form); empty if none
+};
+
+// An IP address, or a name of letters, digits, hyphens, underscores and dots (IDN names in
+// their punycode form): what a host may be; GUri takes spaces and other characters as well.
+bool IsHostName(const std::string& host) {
+  if (g_hostname_is_ip_address(host.c_str())) return true;
+  for (char ch : host) {
+    if (!g_ascii_isalnum(ch) && ch != '-' && ch != '_' && ch != '.') return false;
+  }
+  return true;
+}
+
+std::optional<ParsedAddress> Parse(std::string_view text) {
+  const std::string copy(text);
+  g_autoptr(GUri) uri = g_uri_parse(copy.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return std::nullopt;
+  ParsedAddress parsed;
+  parsed.scheme = g_uri_get_scheme(uri);  // GUri gives schemes in lower case
+  if (const char* host = g_uri_get_host(uri); host && *host) {
+    g_autofree gchar* ascii = g_hostname_to_ascii(host);
+    if (!ascii) return std::nullopt;
+    g_autofree gchar* lower = g_ascii_strdown(ascii, -1);
+    parsed.host = lower;
+    if (!IsHostName(parsed.host)) return std::nullopt;
+  }
+  return parsed;
+}
+
+bool IsWebScheme(const std::string& scheme) {
+  return scheme == "http" || scheme == "https";
+}
+
+bool SameAddress(const std::string& a, const std::string& b) {
+  g_autoptr(GInetAddress) first = g_inet_address_new_from_string(a.c_str());
+  g_autoptr(GInetAddress) second = g_inet_address_new_from_string(b.c_str());
+  return first && second && g_inet_address_equal(first, second);
+}
+
+// The part of a host name that makes its site: its registrable domain, or the whole name when
+// it has none (it is a public suffix itself, or a single label such as localhost).
+std::string SiteOf(const std::string& host) {
+  const char* domain = psl_registrable_domain(PublicSuffixes(), host.c_str());
+  return domain ? domain : host;
+}
+
+}  // namespace
+
+bool IsSameSite(std::string_view a, std::string_view b) {
+  const std::optional<ParsedAddress> first = Parse(a);
+  const std::optional<ParsedAddress> second = Parse(b);
+  if (!first || !second || first->scheme != second->scheme) return false;
+  if (first->scheme == "file") return true;
+  if (!IsWebScheme(first->scheme) || first->host.empty() || second->host.empty()) return false;
+  const bool first_is_ip = g_hostname_is_ip_address(first->host.c_str());
+  const bool second_is_ip = g_hostname_is_ip_address(second->host.c_str());
+  if (first_is_ip || second_is_ip) {
+    return first_is_ip && second_is_ip && SameAddress(first->host, second->host);
+  }
+  return SiteOf(first->host) == SiteOf(second->host);
+}
+
+bool MayUseExternal(const ScriptCaller& caller) {
+  if (caller.top_document) return true;
+  if (caller.ancestor_origins.empty()) return false;
+  const std::string& top = caller.ancestor_origins.back();
+  if (!IsSameSite(caller.origin, top)) return false;
+  for (const std::string& ancestor : caller.ancestor_origins) {
+    if (!IsSameSite(ancestor, top)) return false;
+  }
+  return true;
+}
+
+bool IsGameAddress(std::string_view url, std::string_view launcher_url) {
+  const std::optional<ParsedAddress> address = Parse(url);
+  if (!address) return false;
+  if (IsWebScheme(address->scheme)) return !address->host.empty();
+  if (address->scheme != "file") return false;
+  const std::optional<ParsedAddress> launcher = Parse(launcher_url);
+  return launcher && launcher->scheme == "file";
+}
+
+}  // namespace platform

@@ -1,0 +1,217 @@
+"""What pages may and may not do, tried as an attacker would: which frames of the launcher page may
+call window.external, and which addresses the game window opens.
+
+The pages live in pages/rules and are served under real host names through the harness's host
+proxy: the launcher page from launcher.example.test, a login frame of its own site from
+passport.example.test, an advertisement of another site from ads.other.test."""
+
+import json
+import os
+import shutil
+import time
+import urllib.parse
+
+from kelvarin_e2e import E2ETestCase, click, find_windows, scratch_dir, wait_until
+
+PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages", "rules")
+
+LAUNCHER_TITLE = "Kelvarin"
+GAME_TITLE = "Kelvarin  【F5刷新】【F11全屏】【F12最小托盘】"
+MAXIMIZED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+PAGE_RECT = (363, 308, 658, 426)  # the page in the launcher window: left, top, width, height
+
+LAUNCHER_HOST = "launcher.example.test"
+PASSPORT_HOST = "passport.example.test"
+ADS_HOST = "ads.other.test"
+
+
+def with_query(path, **query):
+    return path + "?" + urllib.parse.urlencode(query)
+
+
+class PageRulesTestCase(E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        self.server = self.start_http_server(PAGES)
+        self.proxy = self.start_host_proxy(
+            {host: self.server for host in (LAUNCHER_HOST, PASSPORT_HOST, ADS_HOST)})
+
+    def launch(self, client_web):
+        """The program on `client_web`, its requests through the proxy; returns it with its
+        launcher window once the launcher page has been requested."""
+        program = self.start_program({"client_web": client_web}, env=self.proxy.env())
+        launcher = program.wait_window(title=LAUNCHER_TITLE, timeout=30)
+        return program, launcher
+
+    def requests(self, path, host=None):
+        """Requests of `path` (with its query when it has one, else with any query), from `host`
+        when given."""
+        def matches(requested):
+            return requested == path or ("?" not in path and requested.split("?")[0] == path)
+        return [request for request in self.server.requests()
+                if matches(request["path"]) and (host is None or request["host"] == host)]
+
+    def wait_requests(self, path, host=None, count=1, timeout=20):
+        wait_until(lambda: len(self.requests(path, host)) >= count, timeout,
+                   what=f"{count} request(s) of {path} from {host or 'any host'}")
+
+    def play(self, launcher):
+        """Clicks the Play button that fills the launcher page (or the frame over it)."""
+        rect = launcher.settled_geometry()
+        click(rect.x + PAGE_RECT[0] + PAGE_RECT[2] // 2, rect.y + PAGE_RECT[1] + PAGE_RECT[3] // 2)
+
+    def windows(self, program, title=None):
+        if not program.running():
+            raise AssertionError(f"the program exited ({program.process.returncode}): "
+                                 f"{program.output()}")
+        return find_windows(pid=program.pid, title=title)
+
+    def wait_output(self, program, text, count=1, timeout=15):
+        wait_until(lambda: program.output().count(text) >= count, timeout,
+                   what=f"{text!r} {count} time(s) in the program's output")
+
+    def assert_launcher_alone(self, program, launcher):
+        """The launcher stays on screen, and no game window comes, not even a little later."""
+        time.sleep(1.0)
+        self.assertEqual(self.windows(program), [launcher], program.output())
+        self.assertTrue(launcher.viewable())
+
+    def wait_game(self, program):
+        [game] = wait_until(lambda: self.windows(program, GAME_TITLE), 30,
+                            what="the game window")
+        wait_until(lambda: MAXIMIZED <= game.wm_state() and game.viewable(), 10,
+                   what="the game window maximized on screen")
+        wait_until(lambda: self.windows(program) == [game], 10,
+                   what="the game window as the program's only window")
+        return game
+
+
+class FrameCallTest(PageRulesTestCase):
+    """outLink counts from the launcher page itself and from frames of its site; frames of other
+    sites and sandboxed frames are ignored, and said so once on stderr."""
+
+    def frame_launcher(self, frame_host, game, sandbox=None):
+        """The launcher page of launcher.example.test with a frame of `frame_host` over it,
+        whose Play button calls outLink with `game`."""
+        frame = self.proxy.url(frame_host, with_query("/launcher.html", games=json.dumps([game])))
+        query = {"frame": frame}
+        if sandbox is not None:
+            query["sandbox"] = sandbox
+        return self.proxy.url(LAUNCHER_HOST, with_query("/launcher.html", **query))
+
+    def test_frames_of_other_sites_and_sandboxed_frames_are_ignored(self):
+        cases = (
+            ("another site", ADS_HOST, None, 'frame of "http://ads.other.test"'),
+            ("a sandboxed frame of the same host", LAUNCHER_HOST, "allow-scripts",
+             'frame of "null"'),
+        )
+        for what, frame_host, sandbox, logged in cases:
+            with self.subTest(what):
+                game_path = f"/game.html?from={frame_host}"
+                program, launcher = self.launch(
+                    self.frame_launcher(frame_host, self.proxy.url(LAUNCHER_HOST, game_path),
+                                        sandbox))
+                try:
+                    self.wait_requests("/launcher.html", frame_host, count=2 if
+                                       frame_host == LAUNCHER_HOST else 1)
+                    for _ in range(3):
+                        self.play(launcher)
+                        time.sleep(0.3)
+                    self.wait_output(program, logged)
+                    self.assert_launcher_alone(program, launcher)
+                    self.assertEqual(program.output().count("ignoring window.external"), 1,
+                                     program.output())
+                    self.assertEqual(self.requests(game_path), [])
+                finally:
+                    program.stop()
+
+    def test_frames_of_the_same_site_and_the_page_itself_start_the_game(self):
+        for what, client_web, game_path in (
+                ("a frame of the same site",
+                 self.frame_launcher(PASSPORT_HOST, self.proxy.url(LAUNCHER_HOST,
+                                                                   "/game.html?from=passport")),
+                 "/game.html?from=passport"),
+                ("the launcher page itself",
+                 self.proxy.url(LAUNCHER_HOST, with_query("/launcher.html", games=json.dumps(
+                     [self.proxy.url(LAUNCHER_HOST, "/game.html?from=top")]))),
+                 "/game.html?from=top")):
+            with self.subTest(what):
+                program, launcher = self.launch(client_web)
+                try:
+                    self.wait_requests("/launcher.html", LAUNCHER_HOST)
+                    time.sleep(0.5)  # the frame's page as well
+                    self.play(launcher)
+                    self.wait_game(program)
+                    self.wait_requests(game_path, LAUNCHER_HOST)
+                    self.assertNotIn("ignoring window.external", program.output())
+                finally:
+                    program.stop()
+
+
+class GameAddressTest(PageRulesTestCase):
+    """The game window opens web addresses only, and local files only for a launcher page that
+    is a local file itself; a game page cannot make itself a local file."""
+
+    def local_file(self, name, body):
+        path = os.path.join(scratch_dir("local-"), name)
+        with open(path, "w", encoding="utf-8") as page:
+            page.write(f"<!doctype html><meta charset='utf-8'><title>{name}</title>{body}")
+        return path
+
+    def test_addresses_that_are_no_web_addresses_leave_the_launcher_up(self):
+        secret = self.local_file("secret.html",
+                                 f"<img src='{self.server.url('/beacon?secret')}'>")
+        refused = [
+            "javascript:document.title='game'",
+            "data:text/html,<p>game</p>",
+            "about:blank",
+            "blob:",          # a blob: address of the page's own making
+            "file://" + secret,
+            "",
+            "http://",
+            None,             # no second argument
+        ]
+        game_path = "/game.html?after=refusals"
+        games = refused + [self.proxy.url(LAUNCHER_HOST, game_path)]
+        program, launcher = self.launch(
+            self.proxy.url(LAUNCHER_HOST, with_query("/launcher.html", games=json.dumps(games))))
+        self.wait_requests("/launcher.html", LAUNCHER_HOST)
+        for number, game in enumerate(refused, start=1):
+            with self.subTest(game=game):
+                self.play(launcher)
+                self.wait_output(program, "not opening the game window on", count=number)
+                self.assert_launcher_alone(program, launcher)
+        self.assertEqual(self.requests("/beacon?secret"), [])
+        # The launcher still works: a web address starts the game.
+        self.play(launcher)
+        self.wait_game(program)
+        self.wait_requests(game_path, LAUNCHER_HOST)
+
+    def test_a_local_launcher_page_opens_a_local_game_page(self):
+        folder = scratch_dir("local-pages-")
+        for name in ("launcher.html", "game.html"):
+            shutil.copy(os.path.join(PAGES, name), folder)
+        game = "file://" + os.path.join(folder, "game.html") + "?" + urllib.parse.urlencode(
+            {"beacon": self.server.url("/beacon?local-game")})
+        program, launcher = self.launch("file://" + os.path.join(folder, "launcher.html") + "?"
+                                        + urllib.parse.urlencode({"games": json.dumps([game])}))
+        time.sleep(1.0)  # a local page has no request to wait for
+        self.play(launcher)
+        self.wait_game(program)
+        self.wait_requests("/beacon?local-game")
+
+    def test_a_game_page_cannot_navigate_itself_to_a_local_file(self):
+        secret = self.local_file("secret.html",
+                                 f"<img src='{self.server.url('/beacon?secret')}'>")
+        game_path = with_query("/game.html", to="file://" + secret,
+                               then=self.proxy.url(LAUNCHER_HOST, "/game.html?still-there"))
+        program, launcher = self.launch(self.proxy.url(LAUNCHER_HOST, with_query(
+            "/launcher.html", games=json.dumps([self.proxy.url(LAUNCHER_HOST, game_path)]))))
+        self.wait_requests("/launcher.html", LAUNCHER_HOST)
+        self.play(launcher)
+        game = self.wait_game(program)
+        self.wait_requests(game_path, LAUNCHER_HOST)
+        # The page tries the local file after a second and, still there, a web page after two.
+        self.wait_requests("/game.html?still-there", LAUNCHER_HOST)
+        self.assertEqual(self.requests("/beacon?secret"), [])
+        self.assertEqual(self.windows(program), [game])
