@@ -29,8 +29,7 @@ CTranslucentDialog::CTranslucentDialog(int template_id, std::uint16_t skin_id,
 
 CTranslucentDialog::~CTranslucentDialog() {
   m_pOverlay.reset();
-  m_pSkinImage.reset();
-  m_pSkinImage2x.reset();
+  ReleaseSkin();
   m_widgets.clear();
 }
 
@@ -47,6 +46,13 @@ const platform::Image* CTranslucentDialog::SkinImage2x() {
     return nullptr;
   }
   return m_pSkinImage2x.get();
+}
+
+void CTranslucentDialog::ReleaseSkin() {
+  m_pSkinImage.reset();
+  m_pSkinImage2x.reset();
+  m_premultipliedSkin = platform::Frame{};
+  m_pPremultipliedArt = nullptr;
 }
 
 platform::Size CTranslucentDialog::SkinSize() const {
@@ -85,9 +91,14 @@ void CTranslucentDialog::RenderFrame() {
   // Layout stays in logical pixels; on a scaled desktop the frame carries device pixels.
   const platform::Image* art = GetScaleFactor() >= 2 ? SkinImage2x() : nullptr;
   if (!art) art = m_pSkinImage.get();
-  platform::Frame frame = MakeClearFrame(art->GetWidth(), art->GetHeight());
-  frame.scale = art->GetWidth() / skin.width;
-  DrawImage(frame, *art, platform::Point{0, 0});
+  // The skin drawn onto a cleared frame is the same every time: it is premultiplied once, and
+  // each pass starts from a copy of it.
+  if (m_pPremultipliedArt != art) {
+    m_premultipliedSkin = PremultipliedFrame(*art);
+    m_premultipliedSkin.scale = art->GetWidth() / skin.width;
+    m_pPremultipliedArt = art;
+  }
+  platform::Frame frame = m_premultipliedSkin;
   for (IOverlayWidget* widget : m_widgets) {
     if (widget->IsVisible()) widget->Draw(frame);
   }

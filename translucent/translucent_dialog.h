@@ -29,10 +29,7 @@ class CTranslucentDialog : public platform::Dialog, public IRenderListener {
   void OnRenderRequest(int argument) override;
   // Lets go of the decoded skin. For a dialog whose window has been handed over: it has
   // nothing left to draw on, and its object lives on until the program ends.
-  void ReleaseSkin() {
-    m_pSkinImage.reset();
-    m_pSkinImage2x.reset();
-  }
+  void ReleaseSkin();
 
  protected:
   // The derived class's overlay, constructed with this dialog as parent but not created; or
@@ -70,4 +67,8 @@ class CTranslucentDialog : public platform::Dialog, public IRenderListener {
   platform::ResourceType m_skinType;
   std::unique_ptr<platform::Image> m_pSkinImage2x;
   bool m_bSkin2xLoaded = false;
+  // The skin image last drawn, premultiplied as a frame of its own; kept while that image is
+  // the one drawn.
+  platform::Frame m_premultipliedSkin;
+  const platform::Image* m_pPremultipliedArt = nullptr;
 };

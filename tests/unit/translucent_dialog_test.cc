@@ -86,6 +86,12 @@ TEST_F(TranslucentDialogTest, FramesAreTheSkinWithVisibleWidgetsOnTopInOrder) {
     dialog.OnRenderRequest(0);
     EXPECT_EQ(window.frame->pixels, first_frame.pixels);  // the same frame again
     EXPECT_EQ(first.draws, 2);
+
+    // Widgets draw on each pass's own frame: once hidden, they leave the skin as it was.
+    first.visible = false;
+    second.visible = false;
+    dialog.OnRenderRequest(0);
+    EXPECT_EQ(window.frame->pixels[5 * first_frame.width + 5], 0u);
     dialog.EndDialog(platform::IDOK);
   });
   EXPECT_EQ(dialog.DoModal(), platform::IDOK);
