@@ -183,6 +183,11 @@ bool WritePng(const std::string& path, int width, int height, std::span<const st
                                                           &spng_ctx_free);
   if (!ctx) return false;
   spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  // Rows filtered by their left or upper neighbour only: the program undoes these at close to
+  // the speed of a copy when it starts, where the averaging and Paeth filters cost it more than
+  // the few per cent of file size they save.
+  spng_set_option(ctx.get(), SPNG_FILTER_CHOICE,
+                  SPNG_FILTER_CHOICE_NONE | SPNG_FILTER_CHOICE_SUB | SPNG_FILTER_CHOICE_UP);
   spng_ihdr ihdr{};
   ihdr.width = std::uint32_t(width);
   ihdr.height = std::uint32_t(height);
