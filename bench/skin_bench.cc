@@ -1,11 +1,13 @@
-// Decoding the launcher skin and composing its frame, each beside a plain copy of the same
-// frame bytes as the floor the work is measured against.
+// Decoding the launcher skin and composing its frame, each beside a reference: the skin decoded
+// by libpng's simplified API, and a plain copy of the same frame bytes, the floor of any pass.
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include <cstring>
 #include <vector>
 
 #include "app/resource_ids.h"
+#include "platform/api/resources.h"
 #include "translucent/frame_painter.h"
 #include "translucent/skin_image.h"
 
@@ -25,7 +27,54 @@ void BM_LoadSkinImage(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSkinImage)->Unit(benchmark::kMillisecond);
 
+// The same file to straight RGBA through libpng's simplified API, allocation included.
+void BM_LoadSkinLibpngSimplified(benchmark::State& state) {
+  const auto bytes = platform::FindResource(kPngResourceType, IDB_LAUNCHER_SKIN);
+  for (auto _ : state) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes->data(), bytes->size())) {
+      state.SkipWithError(image.message);
+      break;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+      state.SkipWithError(image.message);
+      break;
+    }
+    benchmark::DoNotOptimize(rgba.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SkinFrameBytes()));
+}
+BENCHMARK(BM_LoadSkinLibpngSimplified)->Unit(benchmark::kMillisecond);
+
+// Done once per window: the decoded skin to premultiplied pixels.
+void BM_PremultiplySkin(benchmark::State& state) {
+  const auto skin = LoadSkinImage(IDB_LAUNCHER_SKIN, kPngResourceType);
+  for (auto _ : state) {
+    platform::Frame frame = PremultipliedFrame(*skin);
+    benchmark::DoNotOptimize(frame.pixels.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SkinFrameBytes()));
+}
+BENCHMARK(BM_PremultiplySkin)->Unit(benchmark::kMillisecond);
+
+// A render pass: the premultiplied skin into a new frame, as CTranslucentDialog::RenderFrame
+// makes it.
 void BM_RenderPass(benchmark::State& state) {
+  const auto skin = LoadSkinImage(IDB_LAUNCHER_SKIN, kPngResourceType);
+  const platform::Frame premultiplied = PremultipliedFrame(*skin);
+  for (auto _ : state) {
+    platform::Frame frame = premultiplied;
+    benchmark::DoNotOptimize(frame.pixels.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SkinFrameBytes()));
+}
+BENCHMARK(BM_RenderPass)->Unit(benchmark::kMillisecond);
+
+// The general path: the straight skin drawn source-over onto a cleared frame.
+void BM_DrawSkinOntoClearedFrame(benchmark::State& state) {
   const auto skin = LoadSkinImage(IDB_LAUNCHER_SKIN, kPngResourceType);
   for (auto _ : state) {
     platform::Frame frame = MakeClearFrame(skin->GetWidth(), skin->GetHeight());
@@ -34,7 +83,7 @@ void BM_RenderPass(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SkinFrameBytes()));
 }
-BENCHMARK(BM_RenderPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawSkinOntoClearedFrame)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   const std::vector<unsigned char> source(SkinFrameBytes(), 0x5A);

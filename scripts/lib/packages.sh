@@ -2,13 +2,14 @@
 # Debian packages the project needs, and a function that installs the missing ones.
 # Sourced by scripts/run and scripts/test; this is the only list.
 
-# Compiler, build system and the libraries the program and its unit tests and benchmarks use;
+# Compiler, build system and the libraries the program and its unit tests and benchmarks use
+# (libpng: the reference decoder of the skin benchmark);
 # dpkg-shlibdeps (dpkg-dev) and file, with which cpack computes the Debian package's
 # dependencies.
 KELVARIN_BUILD_PACKAGES=(
   cmake g++ pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libspng-dev libpsl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   clang-format
   dpkg-dev file
 )
