@@ -36,11 +36,12 @@ class DHtmlDialog : public Dialog {
   bool CanAccessExternal() { return IsExternalDispatchSafe(); }
 
   // A web view inside the dialog committed a navigation of its top document or of a frame.
-  virtual void OnNavigateComplete(int control_id, bool top_frame, const std::string& url) {}
+  virtual void OnNavigateComplete([[maybe_unused]] int control_id, [[maybe_unused]] bool top_frame,
+                                  [[maybe_unused]] const std::string& url) {}
   // A web view's content process ended unexpectedly.
-  virtual void OnWebProcessGone(int control_id) {}
+  virtual void OnWebProcessGone([[maybe_unused]] int control_id) {}
   // The page of a web view that may go full screen entered it (`entered`) or left it.
-  virtual void OnPageFullScreen(int control_id, bool entered) {}
+  virtual void OnPageFullScreen([[maybe_unused]] int control_id, [[maybe_unused]] bool entered) {}
   // Lets the page of the dialog's own browser ask for full screen; pages are refused it
   // otherwise.
   void AllowPageFullScreen();

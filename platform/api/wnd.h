@@ -71,24 +71,27 @@ class Wnd {
   friend class Dialog;
 
   // Handlers. Each default is what the platform does for a window without handler.
-  virtual int OnCreate(const CreateParams& params) { return 0; }
+  virtual int OnCreate([[maybe_unused]] const CreateParams& params) { return 0; }
   virtual void OnClose();  // destroys the window
   virtual void OnDestroy() {}
-  virtual void OnMove(int x, int y) {}
-  virtual void OnSize(int cx, int cy) {}
+  virtual void OnMove([[maybe_unused]] int x, [[maybe_unused]] int y) {}
+  virtual void OnSize([[maybe_unused]] int cx, [[maybe_unused]] int cy) {}
   // The window now shows at another scale factor (see GetScaleFactor); its layout is unchanged.
   virtual void OnScaleChanged() {}
-  virtual void OnLButtonDown(const Message& press) {}
-  virtual void OnRButtonDown(const Message& press) {}
-  virtual void OnRButtonUp(const Message& release) {}
-  virtual void OnCommand(int control_id) {}
+  virtual void OnLButtonDown([[maybe_unused]] const Message& press) {}
+  virtual void OnRButtonDown([[maybe_unused]] const Message& press) {}
+  virtual void OnRButtonUp([[maybe_unused]] const Message& release) {}
+  virtual void OnCommand([[maybe_unused]] int control_id) {}
   // A notification of a control inside this window (web view events).
-  virtual void OnControlNotify(const Message& message) {}
-  virtual int OnTrayNotify(int icon_id, unsigned mouse_message) { return 0; }
+  virtual void OnControlNotify([[maybe_unused]] const Message& message) {}
+  virtual int OnTrayNotify([[maybe_unused]] int icon_id, [[maybe_unused]] unsigned mouse_message) {
+    return 0;
+  }
   // Called before the backend handles a key message for this top-level; true = dealt with.
-  virtual bool PreTranslateMessage(const Message& message) { return false; }
+  virtual bool PreTranslateMessage([[maybe_unused]] const Message& message) { return false; }
   // Initialisation data that a dialog template holds for this control, handed over on binding.
-  virtual void OnInitData(unsigned message, std::span<const std::uint8_t> data) {}
+  virtual void OnInitData([[maybe_unused]] unsigned message,
+                          [[maybe_unused]] std::span<const std::uint8_t> data) {}
 
   WindowId m_hWnd = kNoWindow;
 };

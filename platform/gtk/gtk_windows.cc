@@ -110,7 +110,7 @@ gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) 
   return TRUE;
 }
 
-gboolean OnButtonRelease(GtkWidget* widget, GdkEventButton* event, gpointer data) {
+gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
   NativeWindow* window = Resolve(data);
   if (!window || event->button != GDK_BUTTON_SECONDARY) return FALSE;
   Message release;

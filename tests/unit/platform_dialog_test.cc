@@ -126,15 +126,15 @@ TEST_F(DialogTest, ImageButtonsTakeTheTemplatesSettingsText) {
 
 std::vector<std::uint8_t> InitRecord(std::uint16_t id, std::uint16_t message, std::string data,
                                      std::uint32_t declared_length) {
-  std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(id),
-                                     static_cast<std::uint8_t>(id >> 8),
-                                     static_cast<std::uint8_t>(message),
-                                     static_cast<std::uint8_t>(message >> 8),
-                                     static_cast<std::uint8_t>(declared_length),
-                                     static_cast<std::uint8_t>(declared_length >> 8),
-                                     static_cast<std::uint8_t>(declared_length >> 16),
-                                     static_cast<std::uint8_t>(declared_length >> 24)};
-  bytes.insert(bytes.end(), data.begin(), data.end());
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(8 + data.size());
+  for (const std::uint32_t field : {std::uint32_t{id}, std::uint32_t{message}}) {
+    bytes.push_back(static_cast<std::uint8_t>(field));
+    bytes.push_back(static_cast<std::uint8_t>(field >> 8));
+  }
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes.push_back(static_cast<std::uint8_t>(declared_length >> shift));
+  for (const char byte : data) bytes.push_back(static_cast<std::uint8_t>(byte));
   return bytes;
 }
 

@@ -133,7 +133,10 @@ TEST_F(TranslucentDialogTest, AChangeOfScaleDrawsTheFrameForTheNewScale) {
     const auto& frame = backend_.Window(dialog.GetSafeHwnd()).frame;
     ASSERT_EQ(frame->scale, 1);
     backend_.SetScaleFactor(2);
-    runtime_.Send({.window = dialog.GetSafeHwnd(), .kind = platform::MessageKind::kScaleChanged});
+    platform::Message scale_changed;
+    scale_changed.window = dialog.GetSafeHwnd();
+    scale_changed.kind = platform::MessageKind::kScaleChanged;
+    runtime_.Send(scale_changed);
     EXPECT_EQ(frame->scale, 2);
     EXPECT_EQ(frame->width, 2514);
     EXPECT_EQ(dialog.GetWindowRect().Width(), 1257);
