@@ -9,8 +9,6 @@
 
 #include <libsoup/soup.h>
 
-#include <memory>
-
 namespace platform::gtk {
 namespace {
 
@@ -41,7 +39,7 @@ GdkDisplay* DisplayOf(WebKitWebView* view) {
 
 // --- Gestures ---
 
-// Presses only: the release, double-click and repeat events of one click give no more.
+// Single presses only: the double- and triple-click events that follow give no more.
 gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer) {
   if (event->type == GDK_BUTTON_PRESS) LaunchGate().OnUserGesture(BrowserLaunchGate::Clock::now());
   return FALSE;
