@@ -27,6 +27,9 @@ class MFCButton : public Wnd {
  protected:
   // Applies the template's settings text: <MFCButton_Style>, <MFCButton_CursorType>, ...
   void OnInitData(unsigned message, std::span<const std::uint8_t> data) override;
+  // Lets go of the pictures: a button without a window has nothing to draw, and the objects of
+  // a launcher that was handed over live until the program ends.
+  void OnDestroy() override;
 
  private:
   void ApplyLook();

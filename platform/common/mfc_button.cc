@@ -60,6 +60,13 @@ void MFCButton::OnInitData(unsigned message, std::span<const std::uint8_t> data)
   ApplyLook();
 }
 
+void MFCButton::OnDestroy() {
+  normal_.reset();
+  hot_.reset();
+  normal_2x_.reset();
+  hot_2x_.reset();
+}
+
 void MFCButton::ApplyLook() {
   Runtime& runtime = Runtime::Current();
   if (!runtime.IsWindow(m_hWnd)) return;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/api/icon.h"
+#include "platform/gtk/gtk_view_retirement.h"
 
 namespace platform {
 
@@ -50,6 +51,7 @@ GtkBackend::GtkBackend() {
 
 GtkBackend::~GtkBackend() {
   while (!windows_.empty()) DestroyWindow(windows_.begin()->first);
+  FinishRetiringWebViews();
 }
 
 void GtkBackend::Attach(Runtime& runtime) {

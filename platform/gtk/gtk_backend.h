@@ -1,9 +1,9 @@
 // The GTK 3 / WebKitGTK backend. Its implementation is split by subject: gtk_backend.cc (start-up,
 // loop, screen), gtk_windows.cc (top-levels, layers, frames, input shapes, keys, buttons),
-// gtk_web_views.cc (web views and the shared web context), gtk_page_requests.cc (new windows,
-// downloads, printing, context menus), gtk_page_failures.cc (the views' error page),
-// gtk_sandbox.cc (the web processes' sandbox), gtk_question.cc (yes/no boxes) and gtk_tray.cc
-// (notification-area icons).
+// gtk_web_views.cc (web views and the shared web context), gtk_view_retirement.cc (views whose
+// window goes), gtk_page_requests.cc (new windows, downloads, printing, context menus),
+// gtk_page_failures.cc (the views' error page), gtk_sandbox.cc (the web processes' sandbox),
+// gtk_question.cc (yes/no boxes) and gtk_tray.cc (notification-area icons).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -119,6 +119,7 @@ class GtkBackend : public Backend {
 
   // Web views (gtk_web_views.cc).
   GtkWidget* CreateWebView(NativeWindow& control);
+  // Takes the view away from the control for retirement (gtk_view_retirement.h).
   void ReleaseWebView(NativeWindow& control);
 
  private:

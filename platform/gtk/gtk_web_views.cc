@@ -8,6 +8,7 @@
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_page_failures.h"
 #include "platform/gtk/gtk_sandbox.h"
+#include "platform/gtk/gtk_view_retirement.h"
 
 #include <glib/gstdio.h>
 
@@ -522,6 +523,8 @@ GtkWidget* GtkBackend::CreateWebView(NativeWindow& control) {
 void GtkBackend::ReleaseWebView(NativeWindow& control) {
   // Deleting the state disconnects every handler: nothing is reported while the view goes.
   if (StateOf(control.widget)) g_object_set_data(G_OBJECT(control.widget), kStateKey, nullptr);
+  RetireWebView(WEBKIT_WEB_VIEW(control.widget));
+  control.widget = nullptr;  // the retirement destroys it
 }
 
 void GtkBackend::WebNavigate(WindowId view, const std::string& url) {

@@ -1,0 +1,23 @@
+// How a web view whose window goes is let go of: its page is left as a navigation leaves it,
+// then its web process is ended by this process.
+//
+// WebKitGTK keeps a thread, with an event descriptor, in this process for each web process that
+// ended on its own after its last view closed; one that this process ended leaves nothing
+// behind. Without this, every launcher → game → launcher round trip would leave two of them.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace platform::gtk {
+
+// Takes `view` out of its window (the window may then be destroyed) and retires it: it loads
+// about:blank, which runs the page's unload handlers as closing the view would, answering any
+// dialog without showing one, and once that load has finished (or two seconds have passed) its
+// web process is ended and the view destroyed. No handler of the product's sees any of it.
+void RetireWebView(WebKitWebView* view);
+
+// Destroys the views still being retired as closing them would, without ending their web
+// processes: the program ends, and with it every loop that could finish a retirement.
+void FinishRetiringWebViews();
+
+}  // namespace platform::gtk
