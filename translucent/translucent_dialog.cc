@@ -71,8 +71,8 @@ int CTranslucentDialog::OnCreate(const platform::CreateParams& params) {
   if (m_bCenterOnCreate) origin = CenteredSkinOrigin(skin, GetStyle(), platform::GetWorkArea());
   if (platform::Dialog::OnCreate(params) == -1) return -1;
 
+  // The overlay's window, with its web page, comes once the skin is on its way to the screen.
   m_pOverlay.reset(CreateOverlayDialog());
-  if (m_pOverlay) m_pOverlay->CreateModeless();
   ModifyStyle(platform::WS_CAPTION, platform::WS_POPUP);
   MoveWindow(platform::Rect::FromXYWH(origin.x, origin.y, skin.width, skin.height), true);
   return 0;
@@ -83,6 +83,10 @@ bool CTranslucentDialog::OnInitDialog() {
   InitChildWidgets();
   RenderFrame();
   return true;
+}
+
+void CTranslucentDialog::OnShowing() {
+  if (m_pOverlay) m_pOverlay->CreateModeless();
 }
 
 void CTranslucentDialog::RenderFrame() {

@@ -40,6 +40,9 @@ class CTranslucentDialog : public platform::Dialog, public IRenderListener {
 
   int OnCreate(const platform::CreateParams& params) override;
   bool OnInitDialog() override;
+  // Creates the overlay's window: the skin alone makes the first frame, and the overlay's page
+  // starts loading while the window manager maps the window.
+  void OnShowing() override;
   void OnLButtonDown(const platform::Message& press) override;
   void OnMove(int x, int y) override;
   void OnSize(int cx, int cy) override;

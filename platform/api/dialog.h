@@ -29,6 +29,10 @@ class Dialog : public Wnd {
  protected:
   // Binds the controls through DoDataExchange. Returns whether focus was left to the default.
   virtual bool OnInitDialog();
+  // Called once after OnInitDialog: when the template shows the window, as soon as that is asked
+  // for and before the window manager has carried it out. For work the window's first
+  // appearance need not wait for, and that should not wait for the window manager either.
+  virtual void OnShowing() {}
   virtual void DoDataExchange() {}
   // Attaches `member` to control `control_id` and hands it the template's initialisation data.
   void BindControl(int control_id, Wnd& member);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ class Wnd {
   void DestroyWindow();
 
   bool ShowWindow(ShowCommand command);
+  // ShowWindow that runs `meanwhile` once the change is asked for, before waiting for the window
+  // manager to carry it out: work that must not delay the change, nor wait for it.
+  bool ShowWindow(ShowCommand command, const std::function<void()>& meanwhile);
   void MoveWindow(const Rect& rect, bool repaint = true);
   void SetWindowPosition(Point position);
   void SetWindowSize(Size size);

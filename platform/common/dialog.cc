@@ -139,8 +139,12 @@ bool Dialog::CreateFromTemplate(WindowId host) {
   CreateControls(*dialog);
   OnInitDialog();
   if (m_hWnd == kNoWindow) return false;
-  if ((dialog->style & WS_VISIBLE) && !IsWindowVisible()) ShowWindow(ShowCommand::kShow);
-  return true;
+  if ((dialog->style & WS_VISIBLE) && !IsWindowVisible()) {
+    ShowWindow(ShowCommand::kShow, [this] { OnShowing(); });
+  } else {
+    OnShowing();
+  }
+  return m_hWnd != kNoWindow;
 }
 
 void Dialog::CreateControls(const DialogTemplate& dialog) {

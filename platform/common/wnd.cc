@@ -77,6 +77,10 @@ void Wnd::OnClose() {
 }
 
 bool Wnd::ShowWindow(ShowCommand command) {
+  return ShowWindow(command, nullptr);
+}
+
+bool Wnd::ShowWindow(ShowCommand command, const std::function<void()>& meanwhile) {
   Runtime& runtime = Runtime::Current();
   if (!runtime.IsWindow(m_hWnd)) return false;
   const bool was_visible = IsWindowVisible();
@@ -93,6 +97,9 @@ bool Wnd::ShowWindow(ShowCommand command) {
   }
   const bool visible = command != ShowCommand::kHide;
   runtime.SetStyle(m_hWnd, visible ? style | WS_VISIBLE : style & ~WS_VISIBLE);
+  const WindowId window = m_hWnd;
+  if (meanwhile) meanwhile();
+  if (runtime.IsWindow(window)) TheBackend().AwaitPresented(window);
   return was_visible;
 }
 

@@ -42,6 +42,9 @@ struct NativeWindow {
   Size last_size{-1, -1};
   bool fullscreen_wanted = false;
   bool maximized_wanted = false;
+  // What the last Present asked of the window manager, until AwaitPresented has seen it done.
+  enum class Awaited { kNothing, kOnScreen, kWithdrawn };
+  Awaited awaited = Awaited::kNothing;
   // The last key event given to the product's pre-translation. WebKit hands a key that the
   // page did not use back to the window as a copy of the same event; that copy must not be
   // pre-translated a second time (F11 would toggle twice).
@@ -73,6 +76,7 @@ class GtkBackend : public Backend {
   void DestroyWindow(WindowId window) override;
 
   void Present(WindowId window, Presentation how) override;
+  void AwaitPresented(WindowId window) override;
   WindowState GetState(WindowId window) override;
   void SetDecorations(WindowId window, bool decorated, bool resizable) override;
   void MoveWindow(WindowId window, const Rect& rect) override;

@@ -518,9 +518,21 @@ void GtkBackend::Present(WindowId window, Presentation how) {
       break;
   }
   if (how == Presentation::kHide) {
-    if (was_mapped) WaitForWindowManager(widget, IsWithdrawn);
+    native->awaited =
+        was_mapped ? NativeWindow::Awaited::kWithdrawn : NativeWindow::Awaited::kNothing;
   } else if (!was_mapped && how != Presentation::kMinimize) {
-    WaitForWindowManager(widget, IsOnScreen);
+    native->awaited = NativeWindow::Awaited::kOnScreen;
+  }
+}
+
+void GtkBackend::AwaitPresented(WindowId window) {
+  NativeWindow* native = Find(window);
+  if (!native) return;
+  const NativeWindow::Awaited awaited = native->awaited;
+  native->awaited = NativeWindow::Awaited::kNothing;
+  if (awaited == NativeWindow::Awaited::kOnScreen) WaitForWindowManager(native->widget, IsOnScreen);
+  if (awaited == NativeWindow::Awaited::kWithdrawn) {
+    WaitForWindowManager(native->widget, IsWithdrawn);
   }
 }
 
