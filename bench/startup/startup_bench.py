@@ -1,0 +1,346 @@
+#!/usr/bin/python3
+"""Start-up of the launcher beside the smallest WebKitGTK window, on the desktop it runs in.
+
+Runs the launcher and the reference window (minimal_window.c) one after the other, alternating
+which goes first in each round, each with fresh data and cache folders, against the same page
+of a local HTTP server, and prints the medians of:
+  - exec -> window mapped: from just before the process is started to the X server's report
+    that a new top-level window was mapped;
+  - exec -> page load event: to the moment the page's load handler reaches the server;
+  - PSS: the proportional set size of the whole process tree (the program and every process it
+    started: web, network and sandbox processes), 3 s after the load event.
+It prints figures and never fails on them. Run it through bench/startup/run.
+
+    startup_bench.py --launcher BINARY --reference BINARY [--rounds N]
+"""
+
+import argparse
+import ctypes
+import http.server
+import os
+import queue
+import select
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+SETTLE_SECONDS = 3.0  # between the load event and the memory reading
+TIMEOUT_SECONDS = 30.0
+
+# A launcher page of a usual size: some text, styles and a script; its load handler reports to
+# the server, which notes the time it arrives.
+PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Start-up benchmark</title>
+<style>
+body { margin: 0; font: 14px sans-serif; background: #12162d; color: #dde; }
+main { padding: 24px; } h1 { font-size: 20px; } li { margin: 4px 0; }
+</style></head>
+<body><main><h1>News</h1><ul>%s</ul></main>
+<script>
+addEventListener('load', () => { fetch('/loaded?run=%s', {cache: 'no-store'}); });
+</script></body></html>
+"""
+NEWS = "".join(f"<li>Update {n}: the servers are open again.</li>" for n in range(40))
+
+
+# --- X server: which top-level windows get mapped, and when -----------------------------------
+
+_MAP_NOTIFY = 19
+_SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+
+
+class _XMapEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("override_redirect", ctypes.c_int)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xmap", _XMapEvent), ("pad", ctypes.c_long * 24)]
+
+
+_x11 = ctypes.CDLL("libX11.so.6")
+_x11.XOpenDisplay.restype = ctypes.c_void_p
+_x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+_x11.XDefaultRootWindow.restype = ctypes.c_ulong
+_x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+_x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+_x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+_x11.XPending.argtypes = [ctypes.c_void_p]
+_x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
+_x11.XFlush.argtypes = [ctypes.c_void_p]
+
+
+class MapWatcher(threading.Thread):
+    """Puts (monotonic time, window) in `maps` for every window mapped as a child of the root:
+    with a reparenting window manager, the frame that holds a new window, once it shows."""
+
+    def __init__(self):
+        super().__init__(daemon=True)
+        self.maps = queue.Queue()
+        self._display = _x11.XOpenDisplay(None)
+        if not self._display:
+            raise RuntimeError("cannot open the X display")
+        _x11.XSelectInput(self._display, _x11.XDefaultRootWindow(self._display),
+                          _SUBSTRUCTURE_NOTIFY_MASK)
+        _x11.XFlush(self._display)
+
+    def run(self):
+        fd = _x11.XConnectionNumber(self._display)
+        event = _XEvent()
+        while True:
+            if not _x11.XPending(self._display):
+                select.select([fd], [], [])
+                continue
+            _x11.XNextEvent(self._display, ctypes.byref(event))
+            if event.type == _MAP_NOTIFY:
+                self.maps.put((time.monotonic(), event.xmap.window))
+
+    def drain(self):
+        while not self.maps.empty():
+            self.maps.get_nowait()
+
+
+# --- The page server ---------------------------------------------------------------------------
+
+class PageServer:
+    """Serves PAGE on 127.0.0.1 and notes when each run's load report arrives."""
+
+    def __init__(self):
+        self._loaded = {}
+        self._arrived = threading.Condition()
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                url = urllib.parse.urlsplit(self.path)
+                run = dict(urllib.parse.parse_qsl(url.query)).get("run", "")
+                if url.path == "/loaded":
+                    with server._arrived:
+                        server._loaded[run] = time.monotonic()
+                        server._arrived.notify_all()
+                    body = b""
+                else:
+                    body = (PAGE % (NEWS, run)).encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Cache-Control", "no-store")
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self._httpd.serve_forever, daemon=True).start()
+
+    def url(self, run):
+        return f"http://127.0.0.1:{self._httpd.server_address[1]}/launcher.html?run={run}"
+
+    def wait_loaded(self, run, timeout):
+        with self._arrived:
+            self._arrived.wait_for(lambda: run in self._loaded, timeout)
+            return self._loaded.get(run)
+
+
+# --- Processes ---------------------------------------------------------------------------------
+
+def process_tree(root):
+    """The pid `root` and every live process descended from it."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        parents[int(entry)] = int(fields[1])
+    tree = {root}
+    grown = True
+    while grown:
+        grown = False
+        for pid, parent in parents.items():
+            if parent in tree and pid not in tree:
+                tree.add(pid)
+                grown = True
+    return sorted(pid for pid in tree if pid in parents)
+
+
+def pss_kib(pids):
+    """Total PSS of `pids` in KiB, and how many of them could not be read."""
+    total = 0
+    unread = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup", encoding="utf-8") as rollup:
+                total += next(int(line.split()[1]) for line in rollup if line.startswith("Pss:"))
+        except (OSError, StopIteration, ValueError):
+            unread += 1
+    return total, unread
+
+
+def end_tree(process, pids):
+    """Ends the process group this benchmark started, then waits until `pids` are gone."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(process.pid, sig)
+        except ProcessLookupError:
+            pass
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            process.poll()
+            if not any(os.path.exists(f"/proc/{pid}") and not _is_zombie(pid) for pid in pids):
+                process.wait()
+                return
+            time.sleep(0.05)
+        if sig == signal.SIGKILL:
+            for pid in pids:  # a child that left the group, such as a sandbox helper
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+    process.wait()
+
+
+def _is_zombie(pid):
+    try:
+        with open(f"/proc/{pid}/stat", encoding="utf-8", errors="replace") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+# --- One run -----------------------------------------------------------------------------------
+
+class Contender:
+    def __init__(self, name, command, scratch):
+        self.name = name
+        self.command = command  # run number -> argv
+        self.scratch = scratch
+        self.mapped = []
+        self.loaded = []
+        self.pss = []
+        self.processes = []
+
+
+def run_once(contender, run, watcher, server, env, keep):
+    profile = tempfile.mkdtemp(prefix="profile-", dir=contender.scratch)
+    run_env = dict(env, XDG_DATA_HOME=os.path.join(profile, "data"),
+                   XDG_CACHE_HOME=os.path.join(profile, "cache"))
+    log = open(os.path.join(profile, "output.log"), "wb")
+    watcher.drain()
+    start = time.monotonic()
+    process = subprocess.Popen(contender.command(run), env=run_env, stdin=subprocess.DEVNULL,
+                               stdout=log, stderr=subprocess.STDOUT, start_new_session=True,
+                               cwd=profile)
+    pids = [process.pid]
+    try:
+        mapped = None
+        deadline = start + TIMEOUT_SECONDS
+        while mapped is None and time.monotonic() < deadline:
+            try:
+                mapped, _ = watcher.maps.get(timeout=0.2)
+            except queue.Empty:
+                if process.poll() is not None:
+                    break
+        loaded = server.wait_loaded(run, max(0.0, deadline - time.monotonic()))
+        if mapped is None or loaded is None:
+            raise RuntimeError(f"{contender.name}: run {run} showed no "
+                               f"{'window' if mapped is None else 'page load'} within "
+                               f"{TIMEOUT_SECONDS:.0f} s (exit status {process.poll()})")
+        time.sleep(max(0.0, loaded + SETTLE_SECONDS - time.monotonic()))
+        pids = process_tree(process.pid)
+        total, unread = pss_kib(pids)
+        if unread:
+            print(f"  note: {unread} of {len(pids)} processes of {contender.name} could not be "
+                  "read", file=sys.stderr)
+        return (mapped - start) * 1000, (loaded - start) * 1000, total, len(pids)
+    finally:
+        end_tree(process, pids)
+        log.close()
+        if not keep:
+            shutil.rmtree(profile, ignore_errors=True)
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--launcher", required=True, help="the kelvarin binary")
+    parser.add_argument("--reference", required=True, help="the minimal window's binary")
+    parser.add_argument("--rounds", type=int, default=15)
+    parser.add_argument("--keep", action="store_true", help="keep each run's folder and output")
+    args = parser.parse_args(argv)
+
+    scratch = tempfile.mkdtemp(prefix="kelvarin-startup-", dir=os.environ.get("KELVARIN_E2E_TMP"))
+    server = PageServer()
+    watcher = MapWatcher()
+    watcher.start()
+
+    # The launcher reads its page's address from config.ini beside its executable.
+    launcher_dir = os.path.join(scratch, "launcher")
+    os.mkdir(launcher_dir)
+    launcher = os.path.join(launcher_dir, "kelvarin")
+    shutil.copy2(args.launcher, launcher)
+    config = os.path.join(launcher_dir, "config.ini")
+
+    def launcher_command(run):
+        with open(config, "w", encoding="utf-8") as ini:
+            ini.write(f"[qn]\nclient_web={server.url(run)}\n")
+        return [launcher]
+
+    reference = os.path.abspath(args.reference)
+    contenders = [Contender("launcher", launcher_command, scratch),
+                  Contender("minimal", lambda run: [reference, server.url(run)], scratch)]
+    env = dict(os.environ)
+
+    print(f"{args.rounds} rounds, alternating; one warm-up run of each first, not counted")
+    for contender in contenders:
+        run_once(contender, f"warm-{contender.name}", watcher, server, env, args.keep)
+    for round_number in range(args.rounds):
+        order = contenders if round_number % 2 == 0 else contenders[::-1]
+        for contender in order:
+            mapped, loaded, pss, count = run_once(contender, f"{round_number}-{contender.name}",
+                                                  watcher, server, env, args.keep)
+            contender.mapped.append(mapped)
+            contender.loaded.append(loaded)
+            contender.pss.append(pss)
+            contender.processes.append(count)
+            print(f"  round {round_number + 1:2d} {contender.name:8s} window {mapped:7.1f} ms"
+                  f"  load {loaded:7.1f} ms  PSS {pss / 1024:6.1f} MiB in {count} processes",
+                  flush=True)
+
+    ours, reference = contenders
+    rows = [
+        ("exec -> window mapped (ms)", ours.mapped, reference.mapped, 1, "<= 0.80"),
+        ("exec -> page load event (ms)", ours.loaded, reference.loaded, 1, "<= 1.00"),
+        ("PSS 3 s after load (MiB)", ours.pss, reference.pss, 1024, "<= 1.05"),
+    ]
+    print()
+    print(f"medians of {args.rounds} runs each     launcher    minimal    ratio   target")
+    for name, mine, theirs, unit, target in rows:
+        a, b = median(mine) / unit, median(theirs) / unit
+        print(f"{name:30s} {a:9.1f}  {b:9.1f}  {a / b:7.3f}   {target}")
+    print(f"{'processes in the tree':30s} {median(ours.processes):9.0f}  "
+          f"{median(reference.processes):9.0f}")
+    if args.keep:
+        print(f"run folders kept in {scratch}")
+    else:
+        shutil.rmtree(scratch, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
