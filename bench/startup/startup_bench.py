@@ -177,16 +177,20 @@ def process_tree(root):
 
 
 def pss_kib(pids):
-    """Total PSS of `pids` in KiB, and how many of them could not be read."""
-    total = 0
+    """PSS of `pids` in KiB by program name, and how many of them could not be read."""
+    by_name = {}
     unread = 0
     for pid in pids:
         try:
+            with open(f"/proc/{pid}/comm", encoding="utf-8") as comm:
+                name = comm.read().strip()
             with open(f"/proc/{pid}/smaps_rollup", encoding="utf-8") as rollup:
-                total += next(int(line.split()[1]) for line in rollup if line.startswith("Pss:"))
+                pss = next(int(line.split()[1]) for line in rollup if line.startswith("Pss:"))
         except (OSError, StopIteration, ValueError):
             unread += 1
-    return total, unread
+            continue
+        by_name[name] = by_name.get(name, 0) + pss
+    return by_name, unread
 
 
 def end_tree(process, pids):
@@ -231,6 +235,7 @@ class Contender:
         self.loaded = []
         self.pss = []
         self.processes = []
+        self.pss_by_name = {}  # program name -> PSS of each run in which it ran
 
 
 def run_once(contender, run, watcher, server, env, keep):
@@ -260,7 +265,10 @@ def run_once(contender, run, watcher, server, env, keep):
                                f"{TIMEOUT_SECONDS:.0f} s (exit status {process.poll()})")
         time.sleep(max(0.0, loaded + SETTLE_SECONDS - time.monotonic()))
         pids = process_tree(process.pid)
-        total, unread = pss_kib(pids)
+        by_name, unread = pss_kib(pids)
+        total = sum(by_name.values())
+        for name, pss in by_name.items():
+            contender.pss_by_name.setdefault(name, []).append(pss)
         if unread:
             print(f"  note: {unread} of {len(pids)} processes of {contender.name} could not be "
                   "read", file=sys.stderr)
@@ -335,6 +343,10 @@ def main(argv):
         print(f"{name:30s} {a:9.1f}  {b:9.1f}  {a / b:7.3f}   {target}")
     print(f"{'processes in the tree':30s} {median(ours.processes):9.0f}  "
           f"{median(reference.processes):9.0f}")
+    for contender in contenders:
+        parts = sorted(contender.pss_by_name.items(), key=lambda item: -median(item[1]))
+        print(f"PSS medians by program, {contender.name}: " +
+              ", ".join(f"{name} {median(values) / 1024:.1f} MiB" for name, values in parts))
     if args.keep:
         print(f"run folders kept in {scratch}")
     else:
