@@ -6,11 +6,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-static void on_destroy(GtkWidget *window, gpointer data) {
+static void on_destroy(GtkWidget* window, gpointer data) {
   gtk_main_quit();
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 2) {
     g_printerr("usage: %s URL\n", argv[0]);
     return 2;
@@ -18,12 +18,12 @@ int main(int argc, char **argv) {
   gdk_set_allowed_backends("x11");
   gtk_init(&argc, &argv);
 
-  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Minimal WebKitGTK window");
   gtk_window_set_default_size(GTK_WINDOW(window), 1257, 877);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), NULL);
 
-  GtkWidget *view = webkit_web_view_new();
+  GtkWidget* view = webkit_web_view_new();
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
 

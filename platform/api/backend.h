@@ -107,7 +107,7 @@ class Backend {
   // Waits, a second at most, until the window manager has carried out the last Present of the
   // window: a shown top-level is on screen, a hidden one has been let go. Backends whose windows
   // change at once need not wait.
-  virtual void AwaitPresented(WindowId window) {}
+  virtual void AwaitPresented([[maybe_unused]] WindowId window) {}
   virtual WindowState GetState(WindowId window) = 0;
   virtual void SetDecorations(WindowId window, bool decorated, bool resizable) = 0;
   // Top-levels and layers: screen coordinates. Controls: the parent's client coordinates.

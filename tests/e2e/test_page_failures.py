@@ -211,13 +211,16 @@ class GameErrorPageTest(E2ETestCase):
         self.assertLessEqual(colour_distance(shot.pixel(*play), PLAY_BUTTON), TOLERANCE)
         click(*play)
         game = program.wait_window(title=GAME_TITLE, timeout=30)
+        wait_until(lambda: f"cannot show {game_url}" in program.output(), 30,
+                   what="the failed game page in the log")
+        # The launcher's skin has golden tones like the Retry button's: look once it has gone.
+        wait_until(lambda: program.windows() == [game], what="the launcher to go")
 
         def button_shown(shot):
             return find_colour(shot, rect_of(game.geometry()), RETRY, step=8)
         shot = self.wait_for_screen(button_shown, timeout=20)
         button = button_shown(shot)
         self.assertIsNotNone(button, "the error page with Retry in the game window")
-        self.assertIn(f"cannot show {game_url}", program.output())
 
         game_server = self.start_http_server(HANDOVER_PAGES, port=port)
         click(*button)
