@@ -13,6 +13,10 @@
 // - Invalid UTF-8, and unpaired surrogates or an odd trailing byte in UTF-16, become U+FFFD
 //   (or are dropped, for the odd byte), so the result is always valid UTF-8.
 // - Lines of any length are handled; a long value is cut like any other.
+// - A line ends at LF, CRLF or a lone CR (files saved with old Mac line ends, or a stray CR
+//   inside a CRLF file); a Ctrl-Z (0x1A) that DOS editors left at the end of a file is no text.
+// - An empty section or key name (`[]`, `=v`) is a name like any other and matches nothing
+//   asked for.
 #include "platform/api/profile.h"
 
 #include <fcntl.h>
@@ -32,6 +36,8 @@ namespace {
 
 constexpr std::size_t kMaxProfileBytes = std::size_t{4} << 20;
 constexpr std::string_view kBlanks = " \t\r\v\f";
+constexpr std::string_view kLineEnds = "\r\n";
+constexpr char kEndOfFileMark = '\x1A';
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
@@ -108,12 +114,20 @@ std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
   return out;
 }
 
-// The file's text as UTF-8 bytes (not yet validated), its byte-order mark removed.
+// The file's text as UTF-8 bytes (not yet validated), without its byte-order mark and without
+// end-of-file marks after the last line.
 std::string DecodeText(std::string_view bytes) {
-  if (bytes.starts_with(kUtf16LeBom)) return Utf16ToUtf8(bytes.substr(2), false);
-  if (bytes.starts_with(kUtf16BeBom)) return Utf16ToUtf8(bytes.substr(2), true);
-  if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
-  return std::string(bytes);
+  std::string text;
+  if (bytes.starts_with(kUtf16LeBom)) {
+    text = Utf16ToUtf8(bytes.substr(2), false);
+  } else if (bytes.starts_with(kUtf16BeBom)) {
+    text = Utf16ToUtf8(bytes.substr(2), true);
+  } else {
+    if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+    text = bytes;
+  }
+  while (text.ends_with(kEndOfFileMark)) text.pop_back();
+  return text;
 }
 
 std::string_view Trim(std::string_view text) {
@@ -122,8 +136,10 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
+// Empty views may carry a null pointer, which GLib's comparison refuses: they are settled here.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
+  if (a.size() != b.size()) return false;
+  return a.empty() || g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 std::string_view StripMatchingQuotes(std::string_view value) {
@@ -147,9 +163,11 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
                                           std::string_view key) {
   bool in_section = false;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
+    const std::size_t end = text.find_first_of(kLineEnds);
     std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end != std::string_view::npos && text.substr(end).starts_with("\r\n")) ++next;
+    text.remove_prefix(next);
     line = Trim(line.substr(0, line.find('\0')));
     if (line.empty() || line.front() == ';') continue;
     if (auto name = SectionName(line)) {

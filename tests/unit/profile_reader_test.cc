@@ -69,10 +69,14 @@ class ProfileRuleTest : public ProfileFileTest, public testing::WithParamInterfa
 
 TEST_P(ProfileRuleTest, ReadsValueOfSectionQn) {
   const ProfileCase& c = GetParam();
+  // As under G_DEBUG=fatal-criticals: a GLib call refusing its arguments ends the test.
+  const GLogLevelFlags was_fatal =
+      g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
   Write(c.file);
   const std::string value = Read("qn", c.key, c.buffer);
   EXPECT_EQ(value, c.expected);
   EXPECT_TRUE(g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr));
+  g_log_set_always_fatal(was_fatal);
 }
 
 std::string Garbage(std::size_t size) {
@@ -120,6 +124,24 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"ValueError", "[qn]\nk=error\n", "k", "error"},
         ProfileCase{"LastLineWithoutNewline", "[qn]\nk=v", "k", "v"},
         ProfileCase{"Crlf", "[qn]\r\nk=v\r\nz=w\r\n", "k", "v"},
+        ProfileCase{"LoneCrEndsLines", "[qn]\rk=v\rz=w\r", "k", "v"},
+        ProfileCase{"LoneCrLastKey", "[other]\rk=1\r[qn]\rz=w\rk=2", "k", "2"},
+        ProfileCase{"StrayCrInCrlfFile", "[qn]\r\nz=w\rk=v\r\n", "k", "v"},
+        ProfileCase{"CrCrLfIsTwoLineEnds", "[qn]\r\r\nk=v\r\r\n", "k", "v"},
+        ProfileCase{"Utf16LoneCr", Utf16(u"[qn]\rk=v\r", false), "k", "v"},
+        ProfileCase{"CtrlZAtEndIgnored", "[qn]\r\nk=v\x1A", "k", "v"},
+        ProfileCase{"CtrlZAfterLastLineIgnored", "[qn]\r\nk=v\r\n\x1A", "k", "v"},
+        ProfileCase{"Utf16CtrlZAtEndIgnored", Utf16(u"[qn]\r\nk=v\x1A", false), "k", "v"},
+        ProfileCase{"CtrlZInsideValueKept",
+                    "[qn]\nk=a\x1A"
+                    "b\n",
+                    "k",
+                    "a\x1A"
+                    "b"},
+        ProfileCase{"EmptySectionName", "[]\nk=1\n[qn]\nk=2\n", "k", "2"},
+        ProfileCase{"BlankSectionName", "[ ]\nk=1\n", "k", "error"},
+        ProfileCase{"EmptyKeyName", "[qn]\n=v\n = w\nk=x\n", "k", "x"},
+        ProfileCase{"EmptyNameAskedFor", "[]\n=u\n[qn]\n=v\n", "", "v"},
         ProfileCase{"Utf8Bom", "\xEF\xBB\xBF[qn]\nk=v\n", "k", "v"},
         ProfileCase{"Utf8Value", "[qn]\nk=\xE5\x8D\xB3" + kE + "\n", "k", "\xE5\x8D\xB3" + kE},
         ProfileCase{"Utf16Le", Utf16(u"[QN]\r\nk = \"v\u00E9\U0001F600\"\r\n", false), "k",
