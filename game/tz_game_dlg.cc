@@ -85,8 +85,8 @@ bool CTzGameDlg::PreTranslateMessage(const platform::Message& message) {
 }
 
 void CTzGameDlg::HideToTray() {
-  // Without any tray host the icon could never bring a hidden window back, so the window is
-  // minimized instead and the taskbar can restore it.
+  // Without any tray host showing the icon (none at all, or it went) the icon could never bring
+  // a hidden window back, so the window is minimized instead and the taskbar can restore it.
   if (platform::IsNotifyIconShown(GetSafeHwnd(), IDI_APPLICATION_ICON)) {
     ShowWindow(platform::ShowCommand::kHide);
   } else {
@@ -135,6 +135,13 @@ int CTzGameDlg::OnTrayNotify(int icon_id, unsigned mouse_message) {
     BringWindowToTop();
   }
   return 0;
+}
+
+void CTzGameDlg::OnTrayIconGone(int icon_id) {
+  if (icon_id != IDI_APPLICATION_ICON || IsWindowVisible()) return;
+  // As a click on the icon would: maximized, and still without a frame in full-screen mode.
+  ShowWindow(platform::ShowCommand::kShowMaximized);
+  BringWindowToTop();
 }
 
 void CTzGameDlg::OnClose() {

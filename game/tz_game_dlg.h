@@ -37,6 +37,8 @@ class CTzGameDlg : public platform::DHtmlDialog {
   void OnSize(int cx, int cy) override;
   void OnDestroy() override;
   int OnTrayNotify(int icon_id, unsigned mouse_message) override;
+  // A window hidden to a tray that is gone could never come back: it is shown again.
+  void OnTrayIconGone(int icon_id) override;
   // Asks before closing; Yes hands the main-window role back to a fresh launcher.
   void OnClose() override;
   void OnWebProcessGone(int control_id) override;

@@ -70,7 +70,9 @@ class Question {
 };
 
 // An icon in the notification area; removed when the object is destroyed. Activation posts a
-// kTrayNotify message with the icon's id to its owner window.
+// kTrayNotify message with the icon's id to its owner window. When a shown icon stops being
+// shown and no host shows it again within a short grace (a panel restarting), a kTrayIconGone
+// message with its id goes to the owner.
 class TrayIcon {
  public:
   virtual ~TrayIcon() = default;

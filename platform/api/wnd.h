@@ -91,6 +91,8 @@ class Wnd {
   virtual int OnTrayNotify([[maybe_unused]] int icon_id, [[maybe_unused]] unsigned mouse_message) {
     return 0;
   }
+  // The window's tray icon can no longer be shown: its host went and none took its place.
+  virtual void OnTrayIconGone([[maybe_unused]] int icon_id) {}
   // Called before the backend handles a key message for this top-level; true = dealt with.
   virtual bool PreTranslateMessage([[maybe_unused]] const Message& message) { return false; }
   // Initialisation data that a dialog template holds for this control, handed over on binding.

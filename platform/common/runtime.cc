@@ -229,6 +229,9 @@ void Runtime::Dispatch(const Message& message) {
     case MessageKind::kTrayNotify:
       if (object) object->OnTrayNotify(message.tray_id, message.mouse_message);
       return;
+    case MessageKind::kTrayIconGone:
+      if (object) object->OnTrayIconGone(message.tray_id);
+      return;
     case MessageKind::kScaleChanged:
       if (object) object->OnScaleChanged();
       return;

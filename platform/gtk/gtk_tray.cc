@@ -4,9 +4,13 @@
 //
 // Each icon has a private bus connection of its own. Hosts look an item up by its well-known
 // name at the fixed path /StatusNotifierItem, so two icons alive at once (a replaced icon is
-// made before the old one goes) cannot share one connection. Unlike the shared session
-// connection, a private one does not end the process when the bus goes away, and closing it
-// drops the item's name at once, which tells the watcher that the item is gone.
+// made before the old one goes) cannot share one connection. A private connection does not end
+// the process when the bus goes away, and closing it drops the item's name at once, which tells
+// the watcher that the item is gone.
+//
+// An icon that was shown and stops being shown (the watcher left, the bus went, the XEmbed tray
+// let the stand-in go) gets a grace of kHostReturnGrace for a host to show it again, as when a
+// panel restarts; after that the owner is told the icon is gone.
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -27,6 +31,7 @@ constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
 constexpr char kItemInterface[] = "org.kde.StatusNotifierItem";
 constexpr char kItemPath[] = "/StatusNotifierItem";
 constexpr char kDefaultTitle[] = "Kelvarin";
+constexpr guint kHostReturnGraceMs = 2000;
 // Smaller copies offered besides the icon's own size, for panels that draw small icons.
 constexpr int kSmallerSizes[] = {16, 22, 24, 32};
 
@@ -128,6 +133,29 @@ class BusId {
 };
 using NameOwnership = BusId<g_bus_unown_name>;
 using NameWatch = BusId<g_bus_unwatch_name>;
+
+// A timeout handed out by g_timeout_add, removed when it goes. Its callback forgets it first.
+class TimeoutSource {
+ public:
+  TimeoutSource() = default;
+  ~TimeoutSource() { Cancel(); }
+  TimeoutSource(const TimeoutSource&) = delete;
+  TimeoutSource& operator=(const TimeoutSource&) = delete;
+
+  void Start(guint interval_ms, GSourceFunc callback, gpointer data) {
+    Cancel();
+    id_ = g_timeout_add(interval_ms, callback, data);
+  }
+  void Cancel() {
+    if (id_ != 0) g_source_remove(std::exchange(id_, 0));
+  }
+  // Called by the callback, which then returns G_SOURCE_REMOVE.
+  void Fired() { id_ = 0; }
+  bool Pending() const { return id_ != 0; }
+
+ private:
+  guint id_ = 0;
+};
 
 // An object exported on a connection; unexported when it goes. GDBus answers calls that were
 // already queued for it with an error instead of handing them to the vtable.
@@ -251,6 +279,8 @@ class StatusNotifierIcon : public TrayIcon {
   static void OnStatusIconActivate(GtkStatusIcon* status_icon, gpointer self);
   static void OnStatusIconPopupMenu(GtkStatusIcon* status_icon, guint button, guint activate_time,
                                     gpointer self);
+  static void OnStatusIconEmbedded(GObject* status_icon, GParamSpec*, gpointer self);
+  static gboolean OnHostReturnGraceOver(gpointer self);
 
   void Export(GDBusConnection* connection);
   // Asks the watcher to show the item; called whenever the name is ours and a watcher runs.
@@ -259,6 +289,8 @@ class StatusNotifierIcon : public TrayIcon {
   void Notify(unsigned mouse_message);
   void ShowFallback();
   void HideFallback();
+  // Notes whether a host shows the icon now; an icon that stopped being shown gets its grace.
+  void ShownMayHaveChanged();
 
   Runtime& runtime_;
   const WindowId owner_;
@@ -282,6 +314,8 @@ class StatusNotifierIcon : public TrayIcon {
   bool watcher_present_ = false;
   bool registered_ = false;               // the watcher accepted the item
   ObjectRef<GtkStatusIcon> status_icon_;  // the XEmbed stand-in while no watcher shows the item
+  bool was_shown_ = false;                // a host showed the icon, and no loss was reported since
+  TimeoutSource host_return_grace_;
 };
 
 StatusNotifierIcon::StatusNotifierIcon(Runtime& runtime, WindowId owner, int icon_id,
@@ -308,6 +342,7 @@ StatusNotifierIcon::StatusNotifierIcon(Runtime& runtime, WindowId owner, int ico
 // `this` alone), unwatch, unown and unexport (after which GLib calls nothing back) and close the
 // connection.
 StatusNotifierIcon::~StatusNotifierIcon() {
+  host_return_grace_.Cancel();
   HideFallback();
 }
 
@@ -351,6 +386,10 @@ void StatusNotifierIcon::OnConnected(GObject*, GAsyncResult* result, gpointer se
 
 void StatusNotifierIcon::Export(GDBusConnection* connection) {
   connection_.reset(connection);
+  // Losing the bus takes the item away, never the program (the default for private
+  // connections, stated here because the shared one differs). GDBus then reports the name lost
+  // and the watcher vanished, and the icon's grace begins.
+  g_dbus_connection_set_exit_on_close(connection, FALSE);
   static const GDBusInterfaceVTable vtable = {OnMethodCall, OnGetProperty, nullptr, {}};
   guint object_id = g_dbus_connection_register_object(connection, kItemPath, ItemInterfaceInfo(),
                                                       &vtable, this, nullptr, nullptr);
@@ -414,6 +453,7 @@ void StatusNotifierIcon::OnRegistered(GObject* source, GAsyncResult* result, gpo
   g_variant_unref(reply);
   icon->registered_ = true;
   icon->HideFallback();
+  icon->ShownMayHaveChanged();
 }
 
 // No watcher shows the item (any more): the XEmbed icon stands in until one registers it.
@@ -421,6 +461,7 @@ void StatusNotifierIcon::Unregistered() {
   registration_.reset();
   registered_ = false;
   ShowFallback();
+  ShownMayHaveChanged();
 }
 
 void StatusNotifierIcon::OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
@@ -486,6 +527,34 @@ void StatusNotifierIcon::ShowFallback() {
   G_GNUC_END_IGNORE_DEPRECATIONS
   g_signal_connect(status_icon_.get(), "activate", G_CALLBACK(OnStatusIconActivate), this);
   g_signal_connect(status_icon_.get(), "popup-menu", G_CALLBACK(OnStatusIconPopupMenu), this);
+  g_signal_connect(status_icon_.get(), "notify::embedded", G_CALLBACK(OnStatusIconEmbedded), this);
+}
+
+void StatusNotifierIcon::OnStatusIconEmbedded(GObject*, GParamSpec*, gpointer self) {
+  static_cast<StatusNotifierIcon*>(self)->ShownMayHaveChanged();
+}
+
+void StatusNotifierIcon::ShownMayHaveChanged() {
+  if (IsShown()) {
+    was_shown_ = true;
+    host_return_grace_.Cancel();
+  } else if (was_shown_ && !host_return_grace_.Pending()) {
+    host_return_grace_.Start(kHostReturnGraceMs, OnHostReturnGraceOver, this);
+  }
+}
+
+gboolean StatusNotifierIcon::OnHostReturnGraceOver(gpointer self) {
+  auto* icon = static_cast<StatusNotifierIcon*>(self);
+  icon->host_return_grace_.Fired();
+  if (!icon->IsShown()) {
+    icon->was_shown_ = false;
+    Message message;
+    message.window = icon->owner_;
+    message.kind = MessageKind::kTrayIconGone;
+    message.tray_id = icon->icon_id_;
+    icon->runtime_.Post(std::move(message));
+  }
+  return G_SOURCE_REMOVE;
 }
 
 void StatusNotifierIcon::HideFallback() {

@@ -44,7 +44,8 @@ class HeadlessBackend : public Backend {
   // The desktop's scale factor that every window reports (1 unless a test sets another).
   void SetScaleFactor(int scale) { scale_factor_ = scale; }
   void SetScreen(const Rect& screen) { screen_ = screen; }
-  // Whether a notification host shows tray icons (default true).
+  // Whether a notification host shows tray icons (default true). When the host goes, every
+  // live icon's owner gets kTrayIconGone, as after the real backend's grace.
   void SetTrayHostPresent(bool present);
   // The desktop refuses the next `count` top-level windows (as when the display is gone or
   // out of resources): CreateTopLevel answers kNoWindow.

@@ -59,7 +59,16 @@ bool HeadlessBackend::AnswerOpenQuestion() {
 }
 
 void HeadlessBackend::SetTrayHostPresent(bool present) {
+  const bool gone = tray_host_->present && !present;
   tray_host_->present = present;
+  if (!gone) return;
+  for (const auto& weak : tray_icons_) {
+    auto icon = weak.lock();
+    if (!icon) continue;
+    Message message;
+    message.tray_id = icon->record.id;
+    Post(icon->record.owner, MessageKind::kTrayIconGone, std::move(message));
+  }
 }
 
 std::unique_ptr<TrayIcon> HeadlessBackend::AddTrayIcon(WindowId owner, int icon_id,

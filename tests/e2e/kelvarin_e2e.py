@@ -65,11 +65,12 @@ def scratch_dir(prefix):
 class Helper:
     """A helper process started beside the test; ended by stop()."""
 
-    def __init__(self, command, log_path):
+    def __init__(self, command, log_path, env=None):
         self.log_path = log_path
         with open(log_path, "ab") as log:
             self.process = subprocess.Popen([str(part) for part in command], stdout=log,
-                                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+                                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                            env=dict(os.environ, **(env or {})))
 
     def running(self):
         return self.process.poll() is None
@@ -594,13 +595,34 @@ class HostProxy(Helper):
         return f"http://{host}{path}"
 
 
-class TrayWatcher:
-    """A StatusNotifierWatcher on the session bus (see tray_watcher.py); stop() and start()
-    again to make it vanish and reappear."""
+class SessionBus:
+    """A D-Bus session bus of its own, for a program whose bus a test takes away: start the
+    program (and its tray host) with env=bus.env(); stop() ends the bus."""
 
     def __init__(self):
+        self.folder = scratch_dir("bus-")
+        socket = os.path.join(self.folder, "bus")
+        self.address = f"unix:path={socket}"
+        self.helper = Helper(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                              f"--address={self.address}"],
+                             os.path.join(self.folder, "output.log"))
+        self.helper.wait_ready(lambda: os.path.exists(socket), "the session bus")
+
+    def env(self):
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address}
+
+    def stop(self):
+        self.helper.stop()
+
+
+class TrayWatcher:
+    """A StatusNotifierWatcher on the session bus (see tray_watcher.py), or on `bus` (a
+    SessionBus); stop() and start() again to make it vanish and reappear."""
+
+    def __init__(self, bus=None):
         self.folder = scratch_dir("tray-")
         self.state_path = os.path.join(self.folder, "state.json")
+        self.env = bus.env() if bus else None
         self.helper = None
         self.start()
 
@@ -609,7 +631,7 @@ class TrayWatcher:
             os.remove(self.state_path)
         self.helper = Helper([PYTHON, os.path.join(HERE, "tray_watcher.py"),
                               "--state", self.state_path],
-                             os.path.join(self.folder, "output.log"))
+                             os.path.join(self.folder, "output.log"), env=self.env)
         self.helper.wait_ready(lambda: os.path.exists(self.state_path), "the tray watcher")
 
     def stop(self):
@@ -629,10 +651,10 @@ class TrayWatcher:
                    what=f"{count} registered tray item(s)")
         return self.items()
 
-    @staticmethod
-    def activate(item, x=0, y=0):
+    def activate(self, item, x=0, y=0):
         """A left click on the item, as a tray host delivers it."""
-        run("gdbus", "call", "--session", "--dest", item["service"], "--object-path",
+        bus = ["--address", self.env["DBUS_SESSION_BUS_ADDRESS"]] if self.env else ["--session"]
+        run("gdbus", "call", *bus, "--dest", item["service"], "--object-path",
             item["path"], "--method", "org.kde.StatusNotifierItem.Activate", x, y)
 
 
@@ -690,10 +712,15 @@ class E2ETestCase(unittest.TestCase):
         self.addCleanup(proxy.stop)
         return proxy
 
-    def start_tray_watcher(self):
-        watcher = TrayWatcher()
+    def start_tray_watcher(self, bus=None):
+        watcher = TrayWatcher(bus)
         self.addCleanup(watcher.stop)
         return watcher
+
+    def start_session_bus(self):
+        bus = SessionBus()
+        self.addCleanup(bus.stop)
+        return bus
 
     def screenshot(self):
         self._last_screenshot = screenshot()

@@ -64,12 +64,14 @@ MINIMIZED = Mode("minimized", _minimized)
 
 
 class GameWindowTestCase(E2ETestCase):
-    def open_game(self, tray_host=True):
+    def open_game(self, tray_host=True, bus=None):
         """Starts the program on the launcher page that hands over at once, waits for the game
-        window in its first mode and gives the page the keyboard focus."""
+        window in its first mode and gives the page the keyboard focus. With `bus` (a
+        SessionBus) the program and its tray host use that bus."""
         self.server = self.start_http_server(PAGES)
-        self.watcher = self.start_tray_watcher() if tray_host else None
-        self.program = self.start_program({"client_web": self.server.url("/launch.html")})
+        self.watcher = self.start_tray_watcher(bus) if tray_host else None
+        self.program = self.start_program({"client_web": self.server.url("/launch.html")},
+                                          env=bus.env() if bus else None)
         self.window = wait_until(self.game_window, 30, what="the game window")
         self.assertEqual(self.window.title(), GAME_TITLE)
         self.wait_mode(WINDOWED)

@@ -493,6 +493,51 @@ INSTANTIATE_TEST_SUITE_P(
                     TrayHostCase{"HostCameUpLater", false, true, Mode::kHidden}),
     [](const testing::TestParamInfo<TrayHostCase>& info) { return std::string(info.param.name); });
 
+// A window hidden to the tray comes back as it was when the tray goes for good, and F12 then
+// minimizes it; a window on screen is left alone.
+TEST_F(GameWindowTest, TrayGoneBringsTheHiddenWindowBackAsItWas) {
+  struct Case {
+    const char* what;
+    bool full_screen;
+    bool hidden;
+    Mode after;
+  };
+  const std::vector<Case> cases = {
+      {"hidden while windowed", false, true, Mode::kWindowedAtStart},
+      {"hidden in full screen", true, true, Mode::kFullScreen},
+      {"on screen", false, false, Mode::kWindowedAtStart},
+  };
+  WindowId other = platform::kNoWindow;
+  Look before{};
+  for (const Case& c : cases) {
+    backend_.Then([&] {
+      backend_.SetTrayHostPresent(true);
+      if (backend_.GetState(Game()).fullscreen != c.full_screen) {
+        backend_.PressKey(Game(), platform::VK_F11);
+      }
+      other = runtime_.CreateTopLevel({}, platform::WS_POPUP);
+      backend_.Present(other, Presentation::kShow);
+      if (c.hidden) backend_.PressKey(Game(), platform::VK_F12);
+      before = LookOfGame();
+      backend_.SetTrayHostPresent(false);
+    });
+    backend_.Then([&] {
+      SCOPED_TRACE(c.what);
+      if (!c.hidden) {
+        EXPECT_EQ(LookOfGame(), before);
+      } else {
+        ExpectMode(c.after);
+        EXPECT_EQ(backend_.StackingOrder().back(), Game());
+      }
+      EXPECT_TRUE(backend_.PressKey(Game(), platform::VK_F12));
+      ExpectMode(Mode::kMinimized);
+      backend_.Present(Game(), c.full_screen ? Presentation::kFullScreen : Presentation::kMaximize);
+      runtime_.DestroyWindow(other);
+    });
+  }
+  RunGame();
+}
+
 TEST_F(GameWindowTest, AnsweringNoToTheExitPromptLeavesEverythingAsItWas) {
   Look before{};
   backend_.Then([&] {
