@@ -37,6 +37,7 @@ void CTzGameDlg::SetLaunchParams(std::string url, std::string extra) {
 bool CTzGameDlg::OnInitDialog() {
   platform::DHtmlDialog::OnInitDialog();
   AllowPageFullScreen();
+  KeepPageToGameAddresses();
 
   m_hIcon = platform::LoadIcon(IDI_APPLICATION_ICON);
   g_nidTray.hWnd = GetSafeHwnd();

@@ -147,6 +147,10 @@ class Backend {
   virtual void WebAllowFullScreen(WindowId view) = 0;
   // Takes the view's page out of full screen when it is in it; a kPageLeaveFullScreen follows.
   virtual void WebLeaveFullScreen(WindowId view) = 0;
+  // Keeps the view's top document to what a game page may go to (MayGamePageGoTo), judged
+  // against the address last given to WebNavigate: the page's own navigations elsewhere are
+  // ignored, logged once, and the page stays as it was.
+  virtual void WebKeepToGameAddresses(WindowId view) = 0;
 
   virtual std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                              const std::string& caption) = 0;

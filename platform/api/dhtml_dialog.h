@@ -47,6 +47,9 @@ class DHtmlDialog : public Dialog {
   void AllowPageFullScreen();
   // Takes the page of the dialog's own browser out of full screen, when it is in it.
   void LeavePageFullScreen();
+  // Keeps the page of the dialog's own browser to game addresses: it cannot navigate itself to
+  // a local file (unless it is one), nor to data:, blob: or about: pages.
+  void KeepPageToGameAddresses();
   void OnControlNotify(const Message& message) override;
 
   WindowId GetBrowserWindow() const { return browser_; }

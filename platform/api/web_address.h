@@ -27,4 +27,11 @@ bool MayUseExternal(const ScriptCaller& caller);
 // or unparsable text) is refused.
 bool IsGameAddress(std::string_view url, std::string_view launcher_url);
 
+// Whether the page of the game window, opened on `game_url`, may take the window to `url`: to
+// another game address, judged as IsGameAddress does with the game page in the launcher page's
+// place (file: only from a file: game page), or to about:blank, which the engine itself loads
+// for pages the program writes into the view. Other about: addresses, data:, blob: and
+// unparsable text are refused.
+bool MayGamePageGoTo(std::string_view url, std::string_view game_url);
+
 }  // namespace platform

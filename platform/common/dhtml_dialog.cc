@@ -46,6 +46,11 @@ void DHtmlDialog::LeavePageFullScreen() {
     Runtime::Current().backend().WebLeaveFullScreen(browser_);
 }
 
+void DHtmlDialog::KeepPageToGameAddresses() {
+  if (Runtime::Current().IsWindow(browser_))
+    Runtime::Current().backend().WebKeepToGameAddresses(browser_);
+}
+
 void DHtmlDialog::SetExternalDispatch(AutomationObject* object) {
   external_ = object;
   if (!object || !CanAccessExternal()) return;

@@ -102,4 +102,8 @@ bool IsGameAddress(std::string_view url, std::string_view launcher_url) {
   return launcher && launcher->scheme == "file";
 }
 
+bool MayGamePageGoTo(std::string_view url, std::string_view game_url) {
+  return url == "about:blank" || IsGameAddress(url, game_url);
+}
+
 }  // namespace platform

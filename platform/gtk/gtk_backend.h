@@ -99,6 +99,7 @@ class GtkBackend : public Backend {
   void WebSetSilent(WindowId view, bool silent) override;
   void WebExposeExternal(WindowId view) override;
   void WebAllowFullScreen(WindowId view) override;
+  void WebKeepToGameAddresses(WindowId view) override;
   void WebLeaveFullScreen(WindowId view) override;
 
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,

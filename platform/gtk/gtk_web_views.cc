@@ -1,10 +1,13 @@
 // Web views of the GTK backend: WebKitWebViews sharing one web context with persistent website
 // data, reporting completed navigations of every frame, optionally offering window.external to
 // their pages, and answering script dialogs, permission and authentication requests without any
-// dialog while silent. New windows, downloads, printing and the context menu: gtk_page_requests.cc.
+// dialog while silent, and keeping the game page to game addresses. New windows, downloads,
+// printing and the context menu: gtk_page_requests.cc.
 //
 // Page events reach the product only as queued messages (Runtime::Post): a handler of the
 // product may run a nested loop that destroys the very view whose signal is being emitted.
+#include "platform/api/log.h"
+#include "platform/api/web_address.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_page_failures.h"
 #include "platform/gtk/gtk_sandbox.h"
@@ -189,7 +192,10 @@ struct WebViewState {
   bool silent = false;
   bool external = false;
   bool full_screen_allowed = false;
+  bool game_addresses_only = false;
   bool page_full_screen = false;  // the page shows an element in full screen
+  std::string navigated_url;      // the address last given to WebNavigate
+  bool refused_navigation_logged = false;
 };
 
 WebViewState* StateOf(GtkWidget* widget) {
@@ -475,6 +481,34 @@ gboolean OnLeaveFullScreen(WebKitWebView*, gpointer data) {
   return TRUE;
 }
 
+// --- Game addresses ---
+
+// The page's own navigations of the top document, held to what a game page may go to. Only the
+// response decision says whether a load is the top document's (navigation actions of frames
+// and of the top document look alike); ignoring it there cancels the load before anything of
+// it is shown, and the page stays as it was. Frames load what their page chooses: the engine's
+// own rules hold for them.
+gboolean OnDecideGamePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                            WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
+    return FALSE;
+  }
+  const char* uri =
+      webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(response_decision));
+  auto& state = *static_cast<WebViewState*>(data);
+  if (MayGamePageGoTo(uri ? uri : "", state.navigated_url)) return FALSE;
+  // Once for each view: a page that keeps trying cannot flood the log.
+  if (!state.refused_navigation_logged) {
+    state.refused_navigation_logged = true;
+    LogLine("ignoring the game page's navigation to \"" + LogSafe(uri ? uri : "") +
+            "\": the game window shows web addresses only");
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
 // Run in our own script world, where page script cannot have replaced the document's methods.
 constexpr char kLeaveFullScreenScript[] =
     "if (document.fullscreenElement) document.exitFullscreen();";
@@ -532,6 +566,7 @@ void GtkBackend::WebNavigate(WindowId view, const std::string& url) {
   if (!state) return;
   // WebKit takes any text: an empty address loads about:blank, one it cannot parse shows its
   // error page ("The URL can't be shown"), each reported as a completed navigation of about:blank.
+  state->navigated_url = url;
   webkit_web_view_load_uri(state->view, url.c_str());
 }
 
@@ -557,6 +592,13 @@ void GtkBackend::WebAllowFullScreen(WindowId view) {
   if (!state) return;
   state->full_screen_allowed = true;
   webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(state->view), TRUE);
+}
+
+void GtkBackend::WebKeepToGameAddresses(WindowId view) {
+  WebViewState* state = FindState(*this, view);
+  if (!state || state->game_addresses_only) return;
+  state->game_addresses_only = true;
+  g_signal_connect(state->view, "decide-policy", G_CALLBACK(OnDecideGamePolicy), state);
 }
 
 void GtkBackend::WebLeaveFullScreen(WindowId view) {

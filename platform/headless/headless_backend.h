@@ -152,6 +152,7 @@ class HeadlessBackend : public Backend {
   void WebExposeExternal(WindowId view) override;
   void WebAllowFullScreen(WindowId view) override;
   void WebLeaveFullScreen(WindowId view) override;
+  void WebKeepToGameAddresses(WindowId view) override;
 
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;

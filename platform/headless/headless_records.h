@@ -33,6 +33,7 @@ struct WebViewRecord {
   bool external_exposed = false;
   bool full_screen_allowed = false;
   bool page_full_screen = false;  // the page shows an element in full screen
+  bool game_addresses_only = false;
 };
 
 struct WindowRecord {

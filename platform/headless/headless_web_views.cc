@@ -55,6 +55,10 @@ void HeadlessBackend::WebAllowFullScreen(WindowId view) {
   if (WindowRecord* record = FindWebView(view)) record->web.full_screen_allowed = true;
 }
 
+void HeadlessBackend::WebKeepToGameAddresses(WindowId view) {
+  if (WindowRecord* record = FindWebView(view)) record->web.game_addresses_only = true;
+}
+
 void HeadlessBackend::WebLeaveFullScreen(WindowId view) {
   if (FindWebView(view)) RaisePageFullScreenExit(view);
 }

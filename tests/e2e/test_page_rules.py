@@ -200,18 +200,33 @@ class GameAddressTest(PageRulesTestCase):
         self.wait_game(program)
         self.wait_requests("/beacon?local-game")
 
-    def test_a_game_page_cannot_navigate_itself_to_a_local_file(self):
-        secret = self.local_file("secret.html",
-                                 f"<img src='{self.server.url('/beacon?secret')}'>")
-        game_path = with_query("/game.html", to="file://" + secret,
-                               then=self.proxy.url(LAUNCHER_HOST, "/game.html?still-there"))
-        program, launcher = self.launch(self.proxy.url(LAUNCHER_HOST, with_query(
-            "/launcher.html", games=json.dumps([self.proxy.url(LAUNCHER_HOST, game_path)]))))
-        self.wait_requests("/launcher.html", LAUNCHER_HOST)
-        self.play(launcher)
-        game = self.wait_game(program)
-        self.wait_requests(game_path, LAUNCHER_HOST)
-        # The page tries the local file after a second and, still there, a web page after two.
-        self.wait_requests("/game.html?still-there", LAUNCHER_HOST)
-        self.assertEqual(self.requests("/beacon?secret"), [])
-        self.assertEqual(self.windows(program), [game])
+    def test_a_game_page_cannot_make_itself_a_local_file_or_a_page_of_its_own(self):
+        beacon = "<img src='{}'>".format
+        secret = self.local_file("secret.html", beacon(self.server.url("/beacon?file")))
+        attempts = {
+            "file": {"to": "file://" + secret},
+            "data": {"to": "data:text/html," + beacon(self.server.url("/beacon?data"))},
+            "blob": {"blob": beacon(self.server.url("/beacon?blob"))},
+        }
+        for name, attempt in attempts.items():
+            with self.subTest(attempt=name):
+                still_there = f"/game.html?still-there-{name}"
+                game_path = with_query("/game.html", **attempt,
+                                       then=self.proxy.url(LAUNCHER_HOST, still_there))
+                launcher_path = with_query(
+                    "/launcher.html", games=json.dumps([self.proxy.url(LAUNCHER_HOST, game_path)]))
+                program, launcher = self.launch(self.proxy.url(LAUNCHER_HOST, launcher_path))
+                self.wait_requests(launcher_path, LAUNCHER_HOST)
+                self.play(launcher)
+                game = self.wait_game(program)
+                self.wait_requests(game_path, LAUNCHER_HOST)
+                # The page tries its address after a second and, still there, a web page after
+                # two: only a page that stayed makes that request.
+                self.wait_requests(still_there, LAUNCHER_HOST)
+                self.assertEqual(self.requests(f"/beacon?{name}"), [])
+                self.assertEqual(self.windows(program), [game])
+                if name == "blob":
+                    # The engine lets a page open its own blob: addresses; the program does not.
+                    self.assertIn("ignoring the game page's navigation to \"blob:",
+                                  program.output())
+                program.stop()

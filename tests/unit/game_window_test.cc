@@ -226,8 +226,9 @@ TEST_F(GameWindowTest, OpensMaximizedOnTheGameWithItsTitleIconsAndTrayIcon) {
     EXPECT_EQ(Page().html, std::string(start_page->begin(), start_page->end()));
     EXPECT_EQ(Page().navigations, std::vector<std::string>{kGameUrl});
     EXPECT_EQ(Page().uri, kGameUrl);
-    // The game page gets no window.external.
+    // The game page gets no window.external, and cannot leave the game addresses.
     EXPECT_FALSE(Page().external_exposed);
+    EXPECT_TRUE(Page().game_addresses_only);
     EXPECT_FALSE(backend_.RaiseExternalCall(Browser(), "outLink", {}));
 
     const auto icons = backend_.TrayIcons();

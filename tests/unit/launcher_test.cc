@@ -39,6 +39,7 @@ TEST_F(LauncherTest, ComesUpCentredWithItsSkinOverlayAndControls) {
     EXPECT_EQ(browser.web.navigations, std::vector<std::string>{"http://127.0.0.1:8000/micro"});
     EXPECT_TRUE(browser.web.silent);
     EXPECT_TRUE(browser.web.external_exposed);
+    EXPECT_FALSE(browser.web.game_addresses_only);
 
     struct ButtonCase {
       int id;

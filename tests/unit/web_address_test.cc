@@ -11,6 +11,7 @@ namespace {
 
 using platform::IsGameAddress;
 using platform::IsSameSite;
+using platform::MayGamePageGoTo;
 using platform::MayUseExternal;
 using platform::ScriptCaller;
 
@@ -136,6 +137,39 @@ TEST(WebAddressTest, GameAddressesAreWebAddressesAndLocalFilesOnlyForLocalLaunch
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsGameAddress(c.url, c.launcher), c.opens) << c.url << " from " << c.launcher;
+  }
+}
+
+TEST(WebAddressTest, AGamePageMayGoToGameAddressesAndTheEmptyPageOnly) {
+  constexpr char kWebGame[] = "https://game.example.com/play";
+  constexpr char kLocalGame[] = "file:///opt/kelvarin/demo/game/index.html";
+  struct Case {
+    const char* url;
+    const char* game;
+    bool goes;
+  };
+  const Case cases[] = {
+      {"https://other.example.net/next", kWebGame, true},
+      {"http://127.0.0.1:8001/game", kWebGame, true},
+      {"about:blank", kWebGame, true},
+      {"about:blank", kLocalGame, true},
+      {"file:///opt/kelvarin/demo/game/level2.html", kLocalGame, true},
+      {"https://game.example.com/", kLocalGame, true},
+      // A web game page cannot make itself a local file, nor a page of its own making.
+      {"file:///etc/passwd", kWebGame, false},
+      {"data:text/html,<p>game</p>", kWebGame, false},
+      {"data:text/html,<p>game</p>", kLocalGame, false},
+      {"blob:https://game.example.com/5f1d", kWebGame, false},
+      {"about:srcdoc", kWebGame, false},
+      {"about:config", kWebGame, false},
+      {"javascript:alert(1)", kWebGame, false},
+      {"", kWebGame, false},
+      {"http://", kWebGame, false},
+      // Before the program has opened a game page the view holds none to judge by.
+      {"file:///etc/passwd", "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MayGamePageGoTo(c.url, c.game), c.goes) << c.url << " from " << c.game;
   }
 }
 
