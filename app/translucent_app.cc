@@ -2,10 +2,14 @@
 
 #include <cstdio>
 
+#include "app/product_texts.h"
 #include "app/resource_ids.h"
 #include "app/tz_translucent_dlg.h"
 #include "game/tz_game_dlg.h"
+#include "platform/api/instance.h"
+#include "platform/api/notice.h"
 #include "platform/api/runtime.h"
+#include "platform/api/web_data.h"
 
 namespace {
 
@@ -25,6 +29,9 @@ CTranslucentApp* TheApp() {
 }
 
 bool CTranslucentApp::InitInstance() {
+  // A second start only brings the running program's window to the front: two programs would
+  // share one cookie store and lose each other's logins.
+  if (!platform::ClaimProgramInstance()) return false;
   RunLauncher();
   return false;
 }
@@ -52,6 +59,17 @@ void CTranslucentApp::SwitchToGame(std::string url, std::string extra) {
 void CTranslucentApp::ReturnToLauncher() {
   ReleaseMainWindow(m_pMainWnd);
   RunLauncher();
+}
+
+void CTranslucentApp::WarnIfLoginsCannotBeKept(platform::WindowId owner) {
+  if (warned_logins_not_kept_) return;
+  const std::optional<std::string> folder = platform::UnusableWebDataFolder();
+  if (!folder) return;
+  warned_logins_not_kept_ = true;
+  const std::string text = kLoginsNotKeptBefore + *folder + kLoginsNotKeptAfter;
+  if (!platform::ShowNotice(owner, text, kProductName)) {
+    std::fprintf(stderr, "kelvarin: %s\n", text.c_str());
+  }
 }
 
 void CTranslucentApp::RunLauncher() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/api/app.h"
+#include "platform/api/message.h"
 
 class CTranslucentApp : public platform::WinApp {
  public:
@@ -14,10 +15,13 @@ class CTranslucentApp : public platform::WinApp {
   // Replaces the game window by a fresh launcher and runs it; returns only when the program
   // ends. Called from the game window's close handler.
   void ReturnToLauncher();
+  // Says once per run, in a box owned by `owner` (on stderr when none can be shown), that
+  // logins will not be kept, when the folder meant for them cannot be used.
+  void WarnIfLoginsCannotBeKept(platform::WindowId owner);
 
  protected:
-  // Runs the first launcher; always returns false, so no message loop of the application's
-  // own ever runs.
+  // Runs the first launcher, unless the user's program already runs (this start then ends with
+  // status 0); always returns false, so no message loop of the application's own ever runs.
   bool InitInstance() override;
   int ExitInstance() override;
 
@@ -27,6 +31,7 @@ class CTranslucentApp : public platform::WinApp {
   void RunLauncher();
 
   int exit_code_ = 0;
+  bool warned_logins_not_kept_ = false;
 };
 
 // The application object, as the platform's current application.

@@ -10,3 +10,8 @@ CTzTranslucentDlg::CTzTranslucentDlg(std::uint16_t skin_id, platform::ResourceTy
 CStandardDialog* CTzTranslucentDlg::CreateOverlayDialog() {
   return new CTzStandardDlg(this);
 }
+
+void CTzTranslucentDlg::OnAnotherStart() {
+  ShowWindow(platform::ShowCommand::kRestore);
+  BringWindowToTop();
+}

@@ -12,4 +12,6 @@ class CTzTranslucentDlg : public CTranslucentDialog {
   CStandardDialog* CreateOverlayDialog() override;
   // The launcher's skin carries no widgets of its own.
   void InitChildWidgets() override {}
+  // Another start of the program: the launcher comes back from the taskbar and to the front.
+  void OnAnotherStart() override;
 };

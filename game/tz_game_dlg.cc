@@ -145,6 +145,11 @@ void CTzGameDlg::OnTrayIconGone(int icon_id) {
   BringWindowToTop();
 }
 
+void CTzGameDlg::OnAnotherStart() {
+  ShowWindow(platform::ShowCommand::kShowMaximized);
+  BringWindowToTop();
+}
+
 void CTzGameDlg::OnClose() {
   if (platform::MessageBox(GetSafeHwnd(), kExitPromptText, kExitPromptCaption,
                            platform::MB_YESNO) != platform::IDYES) {

@@ -39,6 +39,8 @@ class CTzGameDlg : public platform::DHtmlDialog {
   int OnTrayNotify(int icon_id, unsigned mouse_message) override;
   // A window hidden to a tray that is gone could never come back: it is shown again.
   void OnTrayIconGone(int icon_id) override;
+  // Another start of the program brings the window back as a click on its tray icon does.
+  void OnAnotherStart() override;
   // Asks before closing; Yes hands the main-window role back to a fresh launcher.
   void OnClose() override;
   void OnWebProcessGone(int control_id) override;

@@ -43,6 +43,8 @@ bool CTzStandardDlg::OnInitDialog() {
   m_btnMinimize.SetImage(IDB_MINIMIZE_NORMAL, IDB_MINIMIZE_HOT);
   m_btnMinimize.m_bTransparent = true;
   m_btnMinimize.MoveWindow(kMinimizeButtonRect, true);
+  // The browser has opened the web data store by now; if it could not keep logins, say so.
+  TheApp()->WarnIfLoginsCannotBeKept(GetSafeHwnd());
   return true;
 }
 

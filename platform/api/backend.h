@@ -154,6 +154,16 @@ class Backend {
 
   virtual std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                              const std::string& caption) = 0;
+
+  // Makes this process the user's one running program (see ClaimProgramInstance). False when
+  // another already runs and has been asked to show its main window. Later starts reach this
+  // one through Runtime::OnAnotherStart.
+  virtual bool ClaimInstance() = 0;
+
+  // An informing box with an OK button over `owner`'s top-level; see ShowNotice.
+  virtual bool ShowNotice(WindowId owner, const std::string& text, const std::string& caption) = 0;
+  // See UnusableWebDataFolder.
+  virtual std::optional<std::string> UnusableWebDataFolder() = 0;
   virtual std::unique_ptr<TrayIcon> AddTrayIcon(WindowId owner, int icon_id, const Image& icon,
                                                 const std::string& tooltip) = 0;
 };

@@ -77,6 +77,9 @@ class Runtime {
 
   // Called by the backend for each window it destroys.
   void OnWindowDestroyed(WindowId window);
+  // Called by the backend when the user starts the program again: the current main window
+  // gets kAnotherStart.
+  void OnAnotherStart();
 
   // Notification-area icons by owner window and id; an owner's icons go with its window.
   void SetTrayIcon(WindowId owner, unsigned id, std::unique_ptr<TrayIcon> icon);

@@ -93,6 +93,8 @@ class Wnd {
   }
   // The window's tray icon can no longer be shown: its host went and none took its place.
   virtual void OnTrayIconGone([[maybe_unused]] int icon_id) {}
+  // The user started the program again; the main window gets this instead of a second program.
+  virtual void OnAnotherStart() {}
   // Called before the backend handles a key message for this top-level; true = dealt with.
   virtual bool PreTranslateMessage([[maybe_unused]] const Message& message) { return false; }
   // Initialisation data that a dialog template holds for this control, handed over on binding.

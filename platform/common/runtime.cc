@@ -232,6 +232,9 @@ void Runtime::Dispatch(const Message& message) {
     case MessageKind::kTrayIconGone:
       if (object) object->OnTrayIconGone(message.tray_id);
       return;
+    case MessageKind::kAnotherStart:
+      if (object) object->OnAnotherStart();
+      return;
     case MessageKind::kScaleChanged:
       if (object) object->OnScaleChanged();
       return;
@@ -261,6 +264,15 @@ void Runtime::DispatchControlNotification(const Message& message) {
   } else {
     owner->OnControlNotify(notification);
   }
+}
+
+void Runtime::OnAnotherStart() {
+  Wnd* main_window = AfxGetMainWnd();
+  if (!main_window || !IsWindow(main_window->GetSafeHwnd())) return;
+  Message message;
+  message.window = main_window->GetSafeHwnd();
+  message.kind = MessageKind::kAnotherStart;
+  Post(std::move(message));
 }
 
 void Runtime::OnWindowDestroyed(WindowId window) {

@@ -127,6 +127,11 @@ void GtkBackend::DestroyTree(WindowId window) {
   }
 }
 
+std::string ProgramDataFolder() {
+  g_autofree gchar* path = g_build_filename(g_get_user_data_dir(), "kelvarin", nullptr);
+  return path;
+}
+
 GdkPixbuf* PixbufFromImage(const Image& image) {
   if (image.GetWidth() <= 0 || image.GetHeight() <= 0) return nullptr;
   GBytes* bytes = g_bytes_new(image.Rgba().data(), image.Rgba().size());

@@ -3,7 +3,8 @@
 // gtk_web_views.cc (web views and the shared web context), gtk_view_retirement.cc (views whose
 // window goes), gtk_page_requests.cc (new windows, downloads, printing, context menus),
 // gtk_page_failures.cc (the views' error page), gtk_sandbox.cc (the web processes' sandbox),
-// gtk_question.cc (yes/no boxes) and gtk_tray.cc (notification-area icons).
+// gtk_question.cc (yes/no boxes and notices), gtk_tray.cc (notification-area icons) and
+// gtk_instance.cc (one program per user).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -104,6 +105,9 @@ class GtkBackend : public Backend {
 
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;
+  bool ClaimInstance() override;
+  bool ShowNotice(WindowId owner, const std::string& text, const std::string& caption) override;
+  std::optional<std::string> UnusableWebDataFolder() override;
   std::unique_ptr<TrayIcon> AddTrayIcon(WindowId owner, int icon_id, const Image& icon,
                                         const std::string& tooltip) override;
 
@@ -146,6 +150,10 @@ void SendDownloadsToUserBrowser(WebKitWebContext* context);
 // Gives a new web view its look while pages load (gtk_load_look.cc): the panel's dark colour
 // until the page paints, and a progress line along its top during every load.
 void DressForLoading(WebKitWebView* view);
+
+// The program's own folder under the user's data folder (`kelvarin` under $XDG_DATA_HOME): web
+// data, cookies and the instance lock. Not created here.
+std::string ProgramDataFolder();
 
 // A pixbuf copy of an image with straight alpha (what GTK takes for icons).
 GdkPixbuf* PixbufFromImage(const Image& image);

@@ -1,5 +1,6 @@
 // Yes/no question boxes of the GTK backend: a modal GtkMessageDialog without an icon. The box
-// itself runs no loop; whoever asks runs the program's loop until Answer() has a value.
+// itself runs no loop; whoever asks runs the program's loop until Answer() has a value. Notices
+// are the same kind of box with an OK button, and nobody waits for them.
 #include "platform/gtk/gtk_backend.h"
 
 namespace platform::gtk {
@@ -59,7 +60,25 @@ class GtkQuestion final : public Question {
   std::optional<int> answer_;
 };
 
+// An informing box: OK only, not modal, gone once answered or with its owner. GTK's list of
+// top-levels holds it meanwhile.
+void OnNoticeResponse(GtkDialog* dialog, gint, gpointer) {
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
 }  // namespace
+
+bool GtkBackend::ShowNotice(WindowId owner, const std::string& text, const std::string& caption) {
+  GtkWindow* parent = ToplevelWindow(owner);
+  if (!parent) return false;
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT,
+                                             GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+  g_signal_connect(dialog, "response", G_CALLBACK(OnNoticeResponse), nullptr);
+  gtk_window_present(GTK_WINDOW(dialog));
+  return true;
+}
 
 std::unique_ptr<Question> GtkBackend::AskYesNo(WindowId owner, const std::string& text,
                                                const std::string& caption) {

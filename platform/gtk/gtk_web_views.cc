@@ -14,6 +14,7 @@
 #include "platform/gtk/gtk_view_retirement.h"
 
 #include <glib/gstdio.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -217,33 +218,57 @@ WebViewState* FindState(GtkBackend& backend, WindowId view) {
 
 // --- Shared web context ---
 
-// A directory of ours under `base`, readable by the user alone: it holds cookies and other
-// credentials.
-std::string PrivateDirectory(const char* base) {
-  g_autofree gchar* path = g_build_filename(base, "kelvarin", nullptr);
-  if (g_mkdir_with_parents(path, 0700) != 0 || g_chmod(path, 0700) != 0) {
-    g_warning("cannot make the private directory %s: %s", path, g_strerror(errno));
+// Makes `path` a directory readable by the user alone (it holds cookies and other credentials)
+// and proves that files can be written in it. False, with errno set, when it cannot be used:
+// something else stands there, a parent cannot be written, the file system is read-only (which
+// holds for root as well).
+bool MakePrivateDirectory(const std::string& path) {
+  if (g_mkdir_with_parents(path.c_str(), 0700) != 0 || g_chmod(path.c_str(), 0700) != 0) {
+    return false;
   }
-  return path;
+  g_autofree gchar* probe = g_build_filename(path.c_str(), ".write-test-XXXXXX", nullptr);
+  const int fd = g_mkstemp(probe);
+  if (fd < 0) return false;
+  close(fd);
+  g_unlink(probe);
+  return true;
 }
 
+// The data folder, when the shared context found it unusable.
+std::optional<std::string> unusable_data_folder;
+
 // One context for every view of the process, with persistent website data, so that a login made
-// in the launcher page is known to the game page and survives a restart.
+// in the launcher page is known to the game page and survives a restart. When the data folder
+// cannot be used, the data is kept in memory instead: the views work, logins last this run.
 //
 // Cookies are accepted from every site, third parties included: publishers' launcher pages
 // commonly sign in through a login frame of another site, and the session that frame sets must
 // reach the game page. The views show only the publisher's pages, never arbitrary browsing.
 WebKitWebContext* CreateSharedContext() {
-  const std::string data_dir = PrivateDirectory(g_get_user_data_dir());
-  const std::string cache_dir = PrivateDirectory(g_get_user_cache_dir());
-  Owned<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+  const std::string data_dir = ProgramDataFolder();
+  g_autofree gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), "kelvarin", nullptr);
+  if (!MakePrivateDirectory(cache_dir)) {
+    g_printerr("kelvarin: cannot use the cache folder %s: %s\n", cache_dir, g_strerror(errno));
+  }
+  Owned<WebKitWebsiteDataManager> data;
+  const bool persistent = MakePrivateDirectory(data_dir);
+  if (persistent) {
+    data.reset(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                               "base-cache-directory", cache_dir, nullptr));
+  } else {
+    g_printerr("kelvarin: cannot use the data folder %s: %s\n", data_dir.c_str(),
+               g_strerror(errno));
+    unusable_data_folder = data_dir;
+    data.reset(webkit_website_data_manager_new_ephemeral());
+  }
   webkit_website_data_manager_set_tls_errors_policy(data.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
   WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(context);
-  g_autofree gchar* cookie_file = g_build_filename(data_dir.c_str(), "cookies.sqlite", nullptr);
-  webkit_cookie_manager_set_persistent_storage(cookies, cookie_file,
-                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  if (persistent) {
+    g_autofree gchar* cookie_file = g_build_filename(data_dir.c_str(), "cookies.sqlite", nullptr);
+    webkit_cookie_manager_set_persistent_storage(cookies, cookie_file,
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  }
   webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
   ConfineWebProcesses(context, cache_dir);
   SendDownloadsToUserBrowser(context);
@@ -254,6 +279,15 @@ WebKitWebContext* SharedContext() {
   static WebKitWebContext* const context = CreateSharedContext();
   return context;
 }
+
+}  // namespace
+
+std::optional<std::string> GtkBackend::UnusableWebDataFolder() {
+  SharedContext();
+  return unusable_data_folder;
+}
+
+namespace {
 
 // --- Values received from page script ---
 

@@ -351,6 +351,15 @@ void HeadlessBackend::Post(WindowId window, MessageKind kind, Message message) {
   runtime_->Post(std::move(message));
 }
 
+bool HeadlessBackend::ClaimInstance() {
+  ++instance_claims_;
+  return !another_program_running_;
+}
+
+void HeadlessBackend::StartProgramAgain() {
+  runtime_->OnAnotherStart();
+}
+
 std::string HeadlessBackend::GetModuleFileName() {
   return module_file_name_.empty() ? Backend::GetModuleFileName() : module_file_name_;
 }

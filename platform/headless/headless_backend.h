@@ -47,6 +47,12 @@ class HeadlessBackend : public Backend {
   // Whether a notification host shows tray icons (default true). When the host goes, every
   // live icon's owner gets kTrayIconGone, as after the real backend's grace.
   void SetTrayHostPresent(bool present);
+  // Whether the user's program already runs when this one claims its place (default false).
+  void SetAnotherProgramRunning(bool running) { another_program_running_ = running; }
+  // The user starts the program again while it runs: its main window gets kAnotherStart.
+  void StartProgramAgain();
+  // How often the program claimed its place.
+  int InstanceClaims() const { return instance_claims_; }
   // The desktop refuses the next `count` top-level windows (as when the display is gone or
   // out of resources): CreateTopLevel answers kNoWindow.
   void RefuseTopLevels(int count) { refused_top_levels_ = count; }
@@ -75,6 +81,12 @@ class HeadlessBackend : public Backend {
   // run first waits, so messages posted before the question are handled while it shows.
   void QueueAnswer(int answer);
   const std::vector<headless::QuestionRecord>& Questions() const { return questions_; }
+  // Informing boxes shown so far; they need no answer.
+  const std::vector<headless::NoticeRecord>& Notices() const { return notices_; }
+
+  // --- Web data ----------------------------------------------------------------------------
+  // The folder for the web views' data cannot be used (default: it can).
+  void SetUnusableWebDataFolder(std::string folder) { unusable_web_data_folder_ = folder; }
 
   // --- Tray --------------------------------------------------------------------------------
   // Live icons, oldest first.
@@ -156,6 +168,9 @@ class HeadlessBackend : public Backend {
 
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;
+  bool ClaimInstance() override;
+  bool ShowNotice(WindowId owner, const std::string& text, const std::string& caption) override;
+  std::optional<std::string> UnusableWebDataFolder() override { return unusable_web_data_folder_; }
   std::unique_ptr<TrayIcon> AddTrayIcon(WindowId owner, int icon_id, const Image& icon,
                                         const std::string& tooltip) override;
 
@@ -199,6 +214,8 @@ class HeadlessBackend : public Backend {
   Rect screen_{0, 0, 1920, 1080};
   std::string module_file_name_;
   int refused_top_levels_ = 0;
+  bool another_program_running_ = false;
+  int instance_claims_ = 0;
   std::vector<WindowId> stacking_;
   std::vector<WindowId> destroyed_;
   std::deque<std::function<void()>> steps_;
@@ -206,6 +223,8 @@ class HeadlessBackend : public Backend {
   std::deque<int> answers_;
   std::vector<headless::QuestionRecord> questions_;
   std::vector<std::weak_ptr<OpenQuestion>> open_questions_;
+  std::vector<headless::NoticeRecord> notices_;
+  std::optional<std::string> unusable_web_data_folder_;
 
   std::shared_ptr<TrayHost> tray_host_;
   std::vector<std::weak_ptr<LiveTrayIcon>> tray_icons_;

@@ -71,6 +71,12 @@ struct QuestionRecord {
   std::string caption;
 };
 
+struct NoticeRecord {
+  WindowId owner = kNoWindow;
+  std::string text;
+  std::string caption;
+};
+
 struct TrayIconRecord {
   WindowId owner = kNoWindow;
   int id = 0;

@@ -45,6 +45,13 @@ std::unique_ptr<Question> HeadlessBackend::AskYesNo(WindowId owner, const std::s
   return std::make_unique<ScriptedQuestion>(std::move(state));
 }
 
+bool HeadlessBackend::ShowNotice(WindowId owner, const std::string& text,
+                                 const std::string& caption) {
+  Expect(owner, Kind::kTopLevel, "ShowNotice");
+  notices_.push_back(headless::NoticeRecord{owner, text, caption});
+  return true;
+}
+
 // The user answers the innermost open box that is still waiting.
 bool HeadlessBackend::AnswerOpenQuestion() {
   std::erase_if(open_questions_, [](const auto& question) { return question.expired(); });

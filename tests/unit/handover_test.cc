@@ -333,6 +333,7 @@ TEST_P(RoundTripTest, DepthGrowsByTwoPerTripAndTheEndIsClean) {
   EXPECT_EQ(runtime_.RunDepth(), 0);
   EXPECT_TRUE(backend_.StackingOrder().empty());
   EXPECT_EQ(backend_.Questions().size(), static_cast<std::size_t>(trips + 1));
+  EXPECT_TRUE(backend_.Notices().empty());  // the data folder was usable
 }
 
 INSTANTIATE_TEST_SUITE_P(Trips, RoundTripTest, testing::Values(0, 1, 5, 1000));
@@ -364,6 +365,82 @@ TEST_F(HandOverTest, AGameWindowThatCannotBeMadeBringsBackALauncher) {
     CloseLauncherWithYes();
   });
   EXPECT_EQ(app_.Run(), 0);
+}
+
+TEST_F(HandOverTest, AStartWhileTheProgramRunsEndsAtOnceWithoutAWindow) {
+  backend_.SetAnotherProgramRunning(true);
+  EXPECT_EQ(app_.Run(), 0);
+  EXPECT_EQ(backend_.InstanceClaims(), 1);
+  EXPECT_TRUE(backend_.StackingOrder().empty());
+  EXPECT_TRUE(backend_.DestroyedWindows().empty());
+}
+
+// Another start brings whichever window is the main one back and to the front: a minimized
+// launcher, a game window hidden to the tray (as it was, full screen included).
+TEST_F(HandOverTest, AnotherStartBringsTheCurrentWindowToTheFront) {
+  WindowId other = platform::kNoWindow;
+  const auto cover = [&] {
+    other = runtime_.CreateTopLevel({}, platform::WS_POPUP);
+    backend_.Present(other, platform::Presentation::kShow);
+  };
+  const auto expect_in_front = [&] {
+    const platform::WindowState state = backend_.GetState(MainWindow());
+    EXPECT_TRUE(state.visible);
+    EXPECT_FALSE(state.minimized);
+    EXPECT_EQ(backend_.StackingOrder().back(), MainWindow());
+    runtime_.DestroyWindow(other);
+  };
+  backend_.Then([&] {
+    cover();
+    backend_.ClickControl(LauncherControl(IDC_MINIMIZE));
+    ASSERT_TRUE(backend_.GetState(MainWindow()).minimized);
+    backend_.StartProgramAgain();
+  });
+  backend_.Then([&] {
+    SCOPED_TRACE("the launcher");
+    expect_in_front();
+    CallOutLink("t", "http://g.example/");
+  });
+  for (const bool full_screen : {false, true}) {
+    backend_.Then([&, full_screen] {
+      if (full_screen) backend_.PressKey(MainWindow(), platform::VK_F11);
+      cover();
+      backend_.PressKey(MainWindow(), platform::VK_F12);
+      ASSERT_FALSE(backend_.GetState(MainWindow()).visible);
+      backend_.StartProgramAgain();
+    });
+    backend_.Then([&, full_screen] {
+      SCOPED_TRACE(full_screen ? "the game window in full screen" : "the game window");
+      expect_in_front();
+      EXPECT_EQ(backend_.GetState(MainWindow()).fullscreen, full_screen);
+      EXPECT_EQ(backend_.GetState(MainWindow()).maximized, !full_screen);
+    });
+  }
+  backend_.Then([&] { CloseGameWithYes(); });
+  backend_.Then([&] { CloseLauncherWithYes(); });
+  EXPECT_EQ(app_.Run(), 0);
+  EXPECT_EQ(backend_.InstanceClaims(), 1);
+}
+
+// A data folder that cannot be used is said once per run, over the first launcher.
+TEST_F(HandOverTest, LoginsThatCannotBeKeptAreSaidOnceOverTheFirstLauncher) {
+  backend_.SetUnusableWebDataFolder("/home/player/.local/share/kelvarin");
+  WindowId first_launcher = platform::kNoWindow;
+  backend_.Then([&] {
+    first_launcher = MainWindow();
+    EXPECT_EQ(backend_.Notices().size(), 1u);
+    CallOutLink("t", "http://g.example/");
+  });
+  backend_.Then([&] { CloseGameWithYes(); });
+  backend_.Then([&] { CloseLauncherWithYes(); });
+  EXPECT_EQ(app_.Run(), 0);
+  ASSERT_EQ(backend_.Notices().size(), 1u);
+  const platform::headless::NoticeRecord& notice = backend_.Notices().front();
+  EXPECT_EQ(notice.owner, first_launcher);
+  EXPECT_EQ(notice.caption, "Kelvarin");
+  EXPECT_EQ(notice.text,
+            "无法创建或写入数据文件夹“/home/player/.local/share/kelvarin”。"
+            "本次的登录信息在程序关闭后将不会保留。");
 }
 
 TEST_F(HandOverTest, ALauncherThatCannotBeMadeEndsTheProgramWithAFailure) {

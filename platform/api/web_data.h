@@ -1,0 +1,13 @@
+// Where web views keep logins, cookies and other website data.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The folder meant for the web views' data, when it cannot be used (it cannot be made or
+// written there); the views then keep their data for this run only. Nothing when it is usable.
+std::optional<std::string> UnusableWebDataFolder();
+
+}  // namespace platform
