@@ -653,8 +653,15 @@ void GtkBackend::SetIcon(WindowId window, const Image& icon) {
   }
 }
 
+// Requests to come to the front arrive without an input event of ours (a tray host's click over
+// D-Bus, another start of the program), so they carry the X server's present time: with the time
+// of our last input the window manager's focus-stealing prevention would take them for stale.
 void GtkBackend::BringToTop(WindowId window) {
-  if (GtkWindow* gtk_window = ToplevelWindow(window)) gtk_window_present(gtk_window);
+  GtkWindow* gtk_window = ToplevelWindow(window);
+  if (!gtk_window) return;
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(gtk_window));
+  gtk_window_present_with_time(gtk_window,
+                               gdk_window ? gdk_x11_get_server_time(gdk_window) : GDK_CURRENT_TIME);
 }
 
 int GtkBackend::GetScaleFactor(WindowId window) {

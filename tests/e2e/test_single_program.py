@@ -3,17 +3,20 @@ ends with status 0, leaving nothing of its own behind; a start after the first w
 at once. Both through the session bus and, without one, through the lock in the data folder."""
 
 import os
+import re
 import signal
 import uuid
 
-from kelvarin_e2e import E2ETestCase, find_windows, root_property, run, wait_until
+from kelvarin_e2e import E2ETestCase, find_windows, run, wait_until
 from test_game_keys import HIDDEN, WINDOWED, GameWindowTestCase
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LAUNCHER_PAGES = os.path.join(HERE, "pages", "launcher")
 LAUNCHER_TITLE = "Kelvarin"
-# A bus address that leads nowhere: the program finds no session bus.
-NO_BUS = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/kelvarin-e2e-bus"}
+# A bus address that leads nowhere: the program finds no session bus. The web engine's sandbox
+# cannot start its bus filter then and ends the program, so it is left out here.
+NO_BUS = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/kelvarin-e2e-bus",
+          "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1"}
 
 
 def processes_marked(mark):
@@ -34,8 +37,10 @@ def processes_marked(mark):
 
 
 def active_window():
-    value = root_property("_NET_ACTIVE_WINDOW")
-    return int(value.split()[-1], 16) if value and "0x" in value else None
+    """The window the window manager has made active (_NET_ACTIVE_WINDOW), or None."""
+    match = re.search(r"window id # (0x[0-9a-f]+)",
+                      run("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False))
+    return int(match.group(1), 16) if match else None
 
 
 class SecondStartMixin:
