@@ -393,7 +393,9 @@ TEST_F(HandOverTest, AnotherStartBringsTheCurrentWindowToTheFront) {
   backend_.Then([&] {
     cover();
     backend_.ClickControl(LauncherControl(IDC_MINIMIZE));
-    ASSERT_TRUE(backend_.GetState(MainWindow()).minimized);
+  });
+  backend_.Then([&] {
+    EXPECT_TRUE(backend_.GetState(MainWindow()).minimized);
     backend_.StartProgramAgain();
   });
   backend_.Then([&] {
