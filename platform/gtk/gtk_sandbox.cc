@@ -25,6 +25,11 @@ std::optional<std::string> SandboxUnavailableReason() {
     if (!g_file_test(program, G_FILE_TEST_IS_EXECUTABLE))
       return std::string(program) + " is missing";
   }
+  // The D-Bus filter needs a session bus to connect to. The program's own connection is made
+  // before this (one program per user), so asking again costs nothing.
+  g_autoptr(GError) bus_error = nullptr;
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &bus_error);
+  if (!bus) return std::string("no session bus: ") + bus_error->message;
   // A trial run with the namespaces WebKit asks for: containers and kernels that forbid them
   // make it fail.
   const char* trial[] = {kBubblewrap,

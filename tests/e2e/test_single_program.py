@@ -13,10 +13,9 @@ from test_game_keys import HIDDEN, WINDOWED, GameWindowTestCase
 HERE = os.path.dirname(os.path.abspath(__file__))
 LAUNCHER_PAGES = os.path.join(HERE, "pages", "launcher")
 LAUNCHER_TITLE = "Kelvarin"
-# A bus address that leads nowhere: the program finds no session bus. The web engine's sandbox
-# cannot start its bus filter then and ends the program, so it is left out here.
-NO_BUS = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/kelvarin-e2e-bus",
-          "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1"}
+# A bus address that leads nowhere: the program finds no session bus (and so runs its pages
+# without the web engine's sandbox, whose bus filter would have nothing to connect to).
+NO_BUS = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/kelvarin-e2e-bus"}
 
 
 def processes_marked(mark):
