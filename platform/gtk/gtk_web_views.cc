@@ -490,28 +490,27 @@ void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
 
 // --- Full screen ---
 
+// Tells the window's owner that the page entered full screen or left it.
+void ReportPageFullScreen(WebViewState& state, bool entered) {
+  state.page_full_screen = entered;
+  Message change;
+  change.window = state.id;
+  change.kind = entered ? MessageKind::kPageEnterFullScreen : MessageKind::kPageLeaveFullScreen;
+  state.backend.runtime().Post(std::move(change));
+}
+
 // The engine would make the whole top-level full screen by itself; the window's owner decides
 // instead, told by a message. Views that do not allow it never get here (the API is off).
 gboolean OnEnterFullScreen(WebKitWebView*, gpointer data) {
   auto& state = *static_cast<WebViewState*>(data);
-  if (!state.full_screen_allowed) return TRUE;
-  state.page_full_screen = true;
-  Message request;
-  request.window = state.id;
-  request.kind = MessageKind::kPageEnterFullScreen;
-  state.backend.runtime().Post(std::move(request));
+  if (state.full_screen_allowed) ReportPageFullScreen(state, true);
   return TRUE;
 }
 
 // The page left full screen: by script, or through the engine's own Escape key.
 gboolean OnLeaveFullScreen(WebKitWebView*, gpointer data) {
   auto& state = *static_cast<WebViewState*>(data);
-  if (!state.page_full_screen) return TRUE;
-  state.page_full_screen = false;
-  Message left;
-  left.window = state.id;
-  left.kind = MessageKind::kPageLeaveFullScreen;
-  state.backend.runtime().Post(std::move(left));
+  if (state.page_full_screen) ReportPageFullScreen(state, false);
   return TRUE;
 }
 

@@ -18,10 +18,11 @@ import argparse
 import http.client
 import http.server
 import json
-import os
 import sys
 import threading
 import urllib.parse
+
+from http_server import serve_announced
 
 # Headers that belong to one connection and are not passed on (RFC 9110, section 7.6.1).
 HOP_BY_HOP = {"connection", "keep-alive", "proxy-authenticate", "proxy-authorization",
@@ -100,11 +101,7 @@ def main(argv):
     open(args.log, "a", encoding="utf-8").close()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), ProxyHandler)
     server.daemon_threads = True
-    partial = args.port_file + ".part"
-    with open(partial, "w", encoding="utf-8") as port_file:
-        port_file.write(str(server.server_address[1]))
-    os.replace(partial, args.port_file)
-    server.serve_forever()
+    serve_announced(server, args.port_file)
     return 0
 
 

@@ -101,6 +101,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+def serve_announced(server, port_file_path):
+    """Writes the server's port to `port_file_path` in one step, so a reader never sees half of
+    it, then serves until killed."""
+    partial = port_file_path + ".part"
+    with open(partial, "w", encoding="utf-8") as port_file:
+        port_file.write(str(server.server_address[1]))
+    os.replace(partial, port_file_path)
+    server.serve_forever()
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", required=True, help="folder to serve")
@@ -122,11 +132,7 @@ def main(argv):
         # cannot hold up the others.
         server.socket = context.wrap_socket(server.socket, server_side=True,
                                             do_handshake_on_connect=False)
-    partial = args.port_file + ".part"
-    with open(partial, "w", encoding="utf-8") as port_file:
-        port_file.write(str(server.server_address[1]))
-    os.replace(partial, args.port_file)
-    server.serve_forever()
+    serve_announced(server, args.port_file)
     return 0
 
 
