@@ -116,7 +116,6 @@ class Backend {
   virtual void MoveWindow(WindowId window, const Rect& rect) = 0;
   virtual Rect GetWindowRect(WindowId window) = 0;
   virtual void SetTitle(WindowId window, const std::string& title) = 0;
-  virtual std::string GetTitle(WindowId window) = 0;
   virtual void SetIcon(WindowId window, const Image& icon) = 0;
   virtual void BringToTop(WindowId window) = 0;
   // Device pixels per logical pixel where the window is shown (the desktop's scale factor).

@@ -23,7 +23,6 @@ class Dialog : public Wnd {
   void EndDialog(int result);
 
   WindowId GetDlgItem(int control_id) const;
-  int GetTemplateId() const { return template_id_; }
   Wnd* GetParentObject() const { return parent_; }
 
  protected:

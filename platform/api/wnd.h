@@ -49,7 +49,6 @@ class Wnd {
   void SetWindowSize(Size size);
   Rect GetWindowRect() const;
   void SetWindowText(std::string_view text);
-  std::string GetWindowText() const;
   void SetIcon(const Image& icon, bool big);
   void BringWindowToTop();
   bool IsWindowVisible() const;

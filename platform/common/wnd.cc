@@ -129,10 +129,6 @@ void Wnd::SetWindowText(std::string_view text) {
   if (Runtime::Current().IsWindow(m_hWnd)) TheBackend().SetTitle(m_hWnd, std::string(text));
 }
 
-std::string Wnd::GetWindowText() const {
-  return Runtime::Current().IsWindow(m_hWnd) ? TheBackend().GetTitle(m_hWnd) : std::string();
-}
-
 void Wnd::SetIcon(const Image& icon, bool /*big*/) {
   if (Runtime::Current().IsWindow(m_hWnd)) TheBackend().SetIcon(m_hWnd, icon);
 }

@@ -83,7 +83,6 @@ class GtkBackend : public Backend {
   void MoveWindow(WindowId window, const Rect& rect) override;
   Rect GetWindowRect(WindowId window) override;
   void SetTitle(WindowId window, const std::string& title) override;
-  std::string GetTitle(WindowId window) override;
   void SetIcon(WindowId window, const Image& icon) override;
   void BringToTop(WindowId window) override;
   int GetScaleFactor(WindowId window) override;

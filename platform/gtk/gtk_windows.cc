@@ -630,13 +630,6 @@ void GtkBackend::SetTitle(WindowId window, const std::string& title) {
   }
 }
 
-std::string GtkBackend::GetTitle(WindowId window) {
-  NativeWindow* native = Find(window);
-  if (!native || native->parent != kNoWindow) return std::string();
-  const gchar* title = gtk_window_get_title(GTK_WINDOW(native->widget));
-  return title ? title : "";
-}
-
 void GtkBackend::SetIcon(WindowId window, const Image& icon) {
   NativeWindow* native = Find(window);
   if (!native || native->parent != kNoWindow) return;

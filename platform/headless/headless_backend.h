@@ -67,6 +67,8 @@ class HeadlessBackend : public Backend {
   Runtime::RunEnd RunUntilIdle();
 
   // --- Inspection --------------------------------------------------------------------------
+  // The title last set on a window.
+  std::string GetTitle(WindowId window);
   // The record of a live window; throws for any other id.
   const headless::WindowRecord& Window(WindowId window) const;
   // Windows destroyed so far, in the order they went.
@@ -145,7 +147,6 @@ class HeadlessBackend : public Backend {
   void MoveWindow(WindowId window, const Rect& rect) override;
   Rect GetWindowRect(WindowId window) override;
   void SetTitle(WindowId window, const std::string& title) override;
-  std::string GetTitle(WindowId window) override;
   void SetIcon(WindowId window, const Image& icon) override;
   void BringToTop(WindowId window) override;
 
