@@ -132,6 +132,14 @@ std::string ProgramDataFolder() {
   return path;
 }
 
+GDBusInterfaceInfo* ParseInterfaceInfo(const char* xml, const char* name) {
+  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, nullptr);
+  GDBusInterfaceInfo* interface = g_dbus_node_info_lookup_interface(node, name);
+  g_dbus_interface_info_ref(interface);
+  g_dbus_node_info_unref(node);
+  return interface;
+}
+
 GdkPixbuf* PixbufFromImage(const Image& image) {
   if (image.GetWidth() <= 0 || image.GetHeight() <= 0) return nullptr;
   GBytes* bytes = g_bytes_new(image.Rgba().data(), image.Rgba().size());

@@ -154,6 +154,10 @@ void DressForLoading(WebKitWebView* view);
 // data, cookies and the instance lock. Not created here.
 std::string ProgramDataFolder();
 
+// The interface `name` of D-Bus introspection `xml`, parsed once by each caller and kept for
+// the life of the process, as GDBus's own generated code does.
+GDBusInterfaceInfo* ParseInterfaceInfo(const char* xml, const char* name);
+
 // A pixbuf copy of an image with straight alpha (what GTK takes for icons).
 GdkPixbuf* PixbufFromImage(const Image& image);
 // Pixbuf copies of every picture of an icon (see IconPictures), smallest first; the caller frees

@@ -71,13 +71,7 @@ void OnPresentCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, c
 }
 
 GDBusInterfaceInfo* InterfaceInfo() {
-  static GDBusInterfaceInfo* const info = [] {
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-    GDBusInterfaceInfo* interface = g_dbus_node_info_lookup_interface(node, kInterface);
-    g_dbus_interface_info_ref(interface);
-    g_dbus_node_info_unref(node);
-    return interface;
-  }();
+  static GDBusInterfaceInfo* const info = ParseInterfaceInfo(kIntrospection, kInterface);
   return info;
 }
 

@@ -188,14 +188,7 @@ bool WasCancelled(const GError* error) {
 }
 
 GDBusInterfaceInfo* ItemInterfaceInfo() {
-  // Parsed once and kept for the life of the process, like GDBus's own generated code does.
-  static GDBusInterfaceInfo* const info = [] {
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kItemIntrospection, nullptr);
-    GDBusInterfaceInfo* interface = g_dbus_node_info_lookup_interface(node, kItemInterface);
-    g_dbus_interface_info_ref(interface);
-    g_dbus_node_info_unref(node);
-    return interface;
-  }();
+  static GDBusInterfaceInfo* const info = ParseInterfaceInfo(kItemIntrospection, kItemInterface);
   return info;
 }
 
