@@ -7,6 +7,7 @@
 // Page events reach the product only as queued messages (Runtime::Post): a handler of the
 // product may run a nested loop that destroys the very view whose signal is being emitted.
 #include "platform/api/log.h"
+#include "platform/api/page_bridge.h"
 #include "platform/api/web_address.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_page_failures.h"
@@ -19,9 +20,13 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace platform::gtk {
@@ -68,50 +73,42 @@ constexpr char kExternalHandler[] = "kelvarinExternal";
 // The built-in error page's Retry button; heeded only while that page is shown.
 constexpr char kRetryHandler[] = "kelvarinRetry";
 
-// Longest text accepted from page script: a URL or one converted outLink argument, in UTF-8
-// bytes. No launcher page needs more; the cap keeps a hostile page from pushing arbitrary
-// amounts of memory through the product. The scripts below apply the same number to UTF-16
-// lengths first (never more than the UTF-8 length), so that such text is not even sent.
-constexpr std::size_t kMaxText = 1 << 20;
-// At most this many outLink arguments are taken; calls with more are dropped.
-constexpr unsigned kMaxExternalArgs = 16;
-// At most this many ancestors of a calling frame are read; calls of deeper frames are dropped.
-constexpr unsigned kMaxAncestors = 64;
-
 // The host pages show no scroll bars; they can still be scrolled with the wheel and keys.
 constexpr char kNoScrollBarsStyle[] =
     "html { scrollbar-width: none !important; }\n"
     "::-webkit-scrollbar { display: none !important; }\n";
 
+// The scripts below are functions of the bridge's limits (page_bridge.h); WithLimits calls
+// them with the numbers, so that C++ and script hold one value for each limit.
+
 // Reports each document when it starts, in every frame, and again when it comes back from the
 // back-forward cache (no new document starts then).
-constexpr char kNavigationScript[] = R"js((() => {
+constexpr char kNavigationScript[] = R"js(((maxText) => {
   const handler = window.webkit.messageHandlers.kelvarinNavigation;
   const report = () => {
     const url = location.href;
-    if (url.length > 1048576) return;
+    if (url.length > maxText) return;
     handler.postMessage({kind: 'navigate', top: window === window.top, url});
   };
   report();
   addEventListener('pageshow', (event) => { if (event.persisted) report(); });
-})();)js";
+}))js";
 
 // window.external with outLink, in the page's world. Each argument is converted to text here,
 // in the page: numbers as String(n), objects through their own string conversion (a conversion
 // that throws is reported as failed). outLink declares two parameters; missing ones are sent as
-// undefined. The property is non-configurable and read-only, so the page can neither replace nor
-// delete it, and it takes the place of any window.external the engine itself might offer. The
-// call is dispatched on the frame's window with the functions as they were before any page
-// script ran.
-constexpr char kExternalScript[] = R"js((() => {
+// undefined; calls with more than the bridge takes are not sent. The property is non-configurable
+// and read-only, so the page can neither replace nor delete it, and it takes the place of any
+// window.external the engine itself might offer. The call is dispatched on the frame's window with
+// the functions as they were before any page script ran.
+constexpr char kExternalScript[] = R"js(((maxText, maxArgs) => {
   const dispatch = EventTarget.prototype.dispatchEvent.bind(window);
   const CallEvent = CustomEvent;
   const stringify = JSON.stringify;
   const toText = String;
-  const limit = 1048576;
   const text = (kind, value) => {
     const converted = toText(value);
-    return converted.length > limit ? {kind: 'failed'} : {kind, text: converted};
+    return converted.length > maxText ? {kind: 'failed'} : {kind, text: converted};
   };
   const tag = (value) => {
     switch (typeof value) {
@@ -131,6 +128,7 @@ constexpr char kExternalScript[] = R"js((() => {
   };
   const external = {
     outLink(...args) {
+      if (args.length > maxArgs) return;
       const count = args.length < 2 ? 2 : args.length;
       const tagged = [];
       for (let i = 0; i < count; ++i) tagged[i] = tag(args[i]);
@@ -141,13 +139,14 @@ constexpr char kExternalScript[] = R"js((() => {
   Object.freeze(external);
   Object.defineProperty(window, 'external',
                         {value: external, configurable: false, enumerable: true, writable: false});
-})();)js";
+}))js";
 
 // Our world's side of window.external, in every frame: takes the frame's calls and posts them
 // with what this world reads of the frame. self.origin is the frame's own origin ("null" in
 // sandboxed and data: frames); location.ancestorOrigins lists those of the frames around it.
-// The listener captures and is added before any page script runs, so it hears every call.
-constexpr char kExternalBridgeScript[] = R"js((() => {
+// The listener captures and is added before any page script runs, so it hears every call. Calls
+// of frames nested deeper than the bridge takes are not sent.
+constexpr char kExternalBridgeScript[] = R"js(((maxAncestors) => {
   const handler = window.webkit.messageHandlers.kelvarinExternal;
   addEventListener('kelvarin-external', (event) => {
     const detail = event.detail;
@@ -159,16 +158,30 @@ constexpr char kExternalBridgeScript[] = R"js((() => {
       return;
     }
     if (call === null || typeof call !== 'object') return;
+    const ancestors = Array.from(location.ancestorOrigins);
+    if (ancestors.length > maxAncestors) return;
     handler.postMessage({
       kind: 'external',
       method: call.method,
       args: call.args,
       top: window === window.top,
       origin: self.origin,
-      ancestors: Array.from(location.ancestorOrigins),
+      ancestors,
     });
   }, true);
-})();)js";
+}))js";
+
+// The script `function` called with `limits`.
+std::string WithLimits(std::string_view function, std::initializer_list<std::size_t> limits) {
+  std::string script(function);
+  script += '(';
+  for (const std::size_t limit : limits) {
+    if (script.back() != '(') script += ", ";
+    script += std::to_string(limit);
+  }
+  script += ");";
+  return script;
+}
 
 struct WebViewState {
   WebViewState(GtkBackend& backend, WindowId id, WebKitWebView* view)
@@ -289,149 +302,75 @@ std::optional<std::string> GtkBackend::UnusableWebDataFolder() {
 
 namespace {
 
-// --- Values received from page script ---
+// --- Reports of page script ---
 
-// A property of a script object, or null.
-Owned<JSCValue> Property(JSCValue* object, const char* name) {
-  if (!jsc_value_is_object(object)) return nullptr;
-  return Owned<JSCValue>(jsc_value_object_get_property(object, name));
-}
-
-// The string a value holds, or nothing when it is no string or longer than kMaxText.
-std::optional<std::string> StringOf(JSCValue* value) {
-  if (!value || !jsc_value_is_string(value)) return std::nullopt;
-  g_autofree gchar* text = jsc_value_to_string(value);
-  if (!text || std::strlen(text) > kMaxText) return std::nullopt;
-  return std::string(text);
-}
-
-bool HasKind(JSCValue* message, const char* kind) {
-  Owned<JSCValue> value = Property(message, "kind");
-  std::optional<std::string> text = StringOf(value.get());
-  return text && *text == kind;
-}
-
-// One tagged argument of an outLink call: {kind, text}. An argument whose text is missing where
-// its kind needs one makes the whole call malformed (false); text over kMaxText counts as a
-// failed conversion, like the conversions the page script reports as failed.
-bool ReadArgument(JSCValue* tagged, ScriptValue& out) {
-  struct KindName {
-    const char* name;
-    ScriptValue::Kind kind;
-    bool has_text;
-  };
-  static constexpr KindName kKinds[] = {
-      {"undefined", ScriptValue::Kind::kUndefined, false},
-      {"null", ScriptValue::Kind::kNull, false},
-      {"failed", ScriptValue::Kind::kConversionFailed, false},
-      {"string", ScriptValue::Kind::kString, true},
-      {"number", ScriptValue::Kind::kNumber, true},
-      {"boolean", ScriptValue::Kind::kBoolean, true},
-      {"object", ScriptValue::Kind::kObject, true},
-  };
-  Owned<JSCValue> kind_value = Property(tagged, "kind");
-  std::optional<std::string> kind = StringOf(kind_value.get());
-  if (!kind) return false;
-  for (const KindName& known : kKinds) {
-    if (*kind != known.name) continue;
-    out = ScriptValue{known.kind, {}};
-    if (!known.has_text) return true;
-    Owned<JSCValue> text_value = Property(tagged, "text");
-    if (!text_value || !jsc_value_is_string(text_value.get())) return false;
-    if (std::optional<std::string> text = StringOf(text_value.get())) {
-      out.text = std::move(*text);
-    } else {
-      out = ScriptValue{ScriptValue::Kind::kConversionFailed, {}};
+// Copies a script message into a PageValue within the bridge's limits, so that a page cannot
+// make the program copy a huge string, a long list or a deep object whole: see
+// kPageReportMembers. One copier for each message: its text budget is the message's.
+class PageValueCopier {
+ public:
+  PageValue Copy(JSCValue* value, std::size_t depth = 0) {
+    if (jsc_value_is_boolean(value)) return {jsc_value_to_boolean(value) != FALSE};
+    if (jsc_value_is_number(value)) return {jsc_value_to_double(value)};
+    if (jsc_value_is_string(value)) return CopyText(value);
+    if (!jsc_value_is_object(value)) return {};  // null or undefined
+    if (depth >= kMaxPageNesting) return {PageValue::Uncopied{}};
+    if (jsc_value_is_array(value)) return CopyList(value, depth);
+    PageValue::Object members;
+    for (const char* name : kPageReportMembers) {
+      if (!jsc_value_object_has_property(value, name)) continue;
+      Owned<JSCValue> member(jsc_value_object_get_property(value, name));
+      members.emplace(name, Copy(member.get(), depth + 1));
     }
-    return true;
+    return {std::move(members)};
   }
-  return false;
-}
 
-// A JSON array of strings, at most `limit` of them; nothing when it is anything else.
-std::optional<std::vector<std::string>> ReadStrings(JSCValue* array, unsigned limit) {
-  if (!array || !jsc_value_is_array(array)) return std::nullopt;
-  Owned<JSCValue> length_value = Property(array, "length");
-  if (!length_value || !jsc_value_is_number(length_value.get())) return std::nullopt;
-  const double length = jsc_value_to_double(length_value.get());
-  if (!(length >= 0 && length <= limit)) return std::nullopt;
-  std::vector<std::string> strings;
-  for (guint i = 0; i < static_cast<guint>(length); ++i) {
-    Owned<JSCValue> item(jsc_value_object_get_property_at_index(array, i));
-    std::optional<std::string> text = StringOf(item.get());
-    if (!text) return std::nullopt;
-    strings.push_back(std::move(*text));
+ private:
+  // Strings are measured before they are copied: their UTF-16 length, which the engine knows
+  // without converting them, is never more than their length in UTF-8.
+  PageValue CopyText(JSCValue* string) {
+    if (!(Length(string) <= kMaxPageText)) return {PageValue::LongText{}};
+    g_autofree gchar* text = jsc_value_to_string(string);
+    const std::size_t size = text ? std::strlen(text) : 0;
+    if (size > kMaxPageText) return {PageValue::LongText{}};
+    if (size > text_left_) return {PageValue::Uncopied{}};
+    text_left_ -= size;
+    return {std::string(text ? text : "", size)};
   }
-  return strings;
-}
 
-// {top: boolean, origin: string, ancestors: [string...]}, as our script world reports the
-// frame that called.
-std::optional<ScriptCaller> ReadCaller(JSCValue* message) {
-  Owned<JSCValue> top = Property(message, "top");
-  Owned<JSCValue> origin_value = Property(message, "origin");
-  Owned<JSCValue> ancestors_value = Property(message, "ancestors");
-  std::optional<std::string> origin = StringOf(origin_value.get());
-  std::optional<std::vector<std::string>> ancestors =
-      ReadStrings(ancestors_value.get(), kMaxAncestors);
-  if (!top || !jsc_value_is_boolean(top.get()) || !origin || !ancestors) return std::nullopt;
-  return ScriptCaller{static_cast<bool>(jsc_value_to_boolean(top.get())), std::move(*origin),
-                      std::move(*ancestors)};
-}
-
-// {kind: "external", method: "outLink", args: [...], top, origin, ancestors}, or nothing when it
-// has another shape.
-std::optional<Message> ReadExternalCall(JSCValue* message) {
-  if (!HasKind(message, "external")) return std::nullopt;
-  Owned<JSCValue> method_value = Property(message, "method");
-  std::optional<std::string> method = StringOf(method_value.get());
-  if (!method || *method != "outLink") return std::nullopt;
-  Owned<JSCValue> args = Property(message, "args");
-  if (!args || !jsc_value_is_array(args.get())) return std::nullopt;
-  Owned<JSCValue> length_value = Property(args.get(), "length");
-  if (!length_value || !jsc_value_is_number(length_value.get())) return std::nullopt;
-  const double length = jsc_value_to_double(length_value.get());
-  if (!(length >= 0 && length <= kMaxExternalArgs)) return std::nullopt;
-
-  Message call;
-  call.kind = MessageKind::kExternalCall;
-  call.method = std::move(*method);
-  call.args.resize(static_cast<std::size_t>(length));
-  for (guint i = 0; i < call.args.size(); ++i) {
-    Owned<JSCValue> tagged(jsc_value_object_get_property_at_index(args.get(), i));
-    if (!ReadArgument(tagged.get(), call.args[i])) return std::nullopt;
+  PageValue CopyList(JSCValue* array, std::size_t depth) {
+    const double length = Length(array);
+    if (!(length >= 0 && length <= kMaxPageListItems)) return {PageValue::Uncopied{}};
+    PageValue::List items;
+    for (guint i = 0; i < static_cast<guint>(length); ++i) {
+      Owned<JSCValue> item(jsc_value_object_get_property_at_index(array, i));
+      items.push_back(Copy(item.get(), depth + 1));
+    }
+    return {std::move(items)};
   }
-  std::optional<ScriptCaller> caller = ReadCaller(message);
-  if (!caller) return std::nullopt;
-  call.caller = std::move(*caller);
-  return call;
-}
 
-// {kind: "navigate", top: boolean, url: string}, or nothing when it has another shape.
-std::optional<Message> ReadNavigation(JSCValue* message) {
-  if (!HasKind(message, "navigate")) return std::nullopt;
-  Owned<JSCValue> top = Property(message, "top");
-  Owned<JSCValue> url_value = Property(message, "url");
-  std::optional<std::string> url = StringOf(url_value.get());
-  if (!top || !jsc_value_is_boolean(top.get()) || !url) return std::nullopt;
-  Message navigation;
-  navigation.kind = MessageKind::kNavigateComplete;
-  navigation.top_frame = jsc_value_to_boolean(top.get());
-  navigation.url = std::move(*url);
-  return navigation;
-}
+  static double Length(JSCValue* value) {
+    Owned<JSCValue> length(jsc_value_object_get_property(value, "length"));
+    return jsc_value_is_number(length.get()) ? jsc_value_to_double(length.get()) : -1;
+  }
 
+  std::size_t text_left_ = kMaxPageMessageText;
+};
+
+// Posts what `read` makes of the script message; refused reports are dropped.
 void PostFromScript(WebViewState& state, WebKitJavascriptResult* result,
-                    std::optional<Message> (*read)(JSCValue*)) {
-  std::optional<Message> message = read(webkit_javascript_result_get_js_value(result));
-  if (!message || !state.failures.ShouldReport()) return;
+                    PageReport (*read)(const PageValue&)) {
+  if (!state.failures.ShouldReport()) return;
+  PageReport report = read(PageValueCopier().Copy(webkit_javascript_result_get_js_value(result)));
+  auto* message = std::get_if<Message>(&report);
+  if (!message) return;
   message->window = state.id;
   state.backend.runtime().Post(std::move(*message));
 }
 
 void OnNavigationMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                          gpointer state) {
-  PostFromScript(*static_cast<WebViewState*>(state), result, ReadNavigation);
+  PostFromScript(*static_cast<WebViewState*>(state), result, ReadNavigationReport);
 }
 
 void OnExternalMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer state) {
@@ -566,7 +505,7 @@ GtkWidget* GtkBackend::CreateWebView(NativeWindow& control) {
   webkit_user_content_manager_register_script_message_handler_in_world(
       manager.get(), kNavigationHandler, kReportWorld);
   WebKitUserScript* script = webkit_user_script_new_for_world(
-      kNavigationScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WithLimits(kNavigationScript, {kMaxPageText}).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kReportWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager.get(), script);
   webkit_user_script_unref(script);
@@ -650,12 +589,14 @@ void GtkBackend::WebExposeExternal(WindowId view) {
   webkit_user_content_manager_register_script_message_handler_in_world(manager, kExternalHandler,
                                                                        kReportWorld);
   WebKitUserScript* bridge = webkit_user_script_new_for_world(
-      kExternalBridgeScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kReportWorld, nullptr, nullptr);
+      WithLimits(kExternalBridgeScript, {kMaxAncestorOrigins}).c_str(),
+      WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      kReportWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, bridge);
   webkit_user_script_unref(bridge);
   WebKitUserScript* script =
-      webkit_user_script_new(kExternalScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      webkit_user_script_new(WithLimits(kExternalScript, {kMaxPageText, kMaxExternalArgs}).c_str(),
+                             WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);

@@ -234,6 +234,7 @@ class OddInputTest(HandOverTestCase):
         ("huge tag", True),         # a 10 MB first argument
         ("huge url", False),        # a 10 MB second argument
         ("extra arguments", True),
+        ("forged calls", True),     # a long list, a deep one and huge text, then a real call
         ("twice", True),            # only the first call counts
     )
 

@@ -1,0 +1,148 @@
+#include "platform/api/page_bridge.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace platform {
+namespace {
+
+// The members of a report that a reader takes, each checked for its type as it is taken. The
+// first member that is missing, of the wrong type or over its limit refuses the report.
+class ReportFields {
+ public:
+  explicit ReportFields(const PageValue& report)
+      : members_(std::get_if<PageValue::Object>(&report.value)) {}
+
+  bool refused() const { return refused_; }
+  PageRefusal refusal() const { return refusal_; }
+
+  // Whether the member `name` is the string `expected`.
+  bool Is(std::string_view name, std::string_view expected) const {
+    const PageValue* value = Find(name);
+    const auto* text = value ? std::get_if<std::string>(&value->value) : nullptr;
+    return text && *text == expected;
+  }
+
+  bool Flag(std::string_view name) {
+    const PageValue* value = Find(name);
+    const auto* flag = value ? std::get_if<bool>(&value->value) : nullptr;
+    if (!flag) Refuse(PageRefusal::kMalformed);
+    return flag && *flag;
+  }
+
+  std::string Text(std::string_view name) {
+    const PageValue* value = Find(name);
+    if (value) return TextOf(*value);
+    Refuse(PageRefusal::kMalformed);
+    return {};
+  }
+
+  // The text of a string, such as an item of a list.
+  std::string TextOf(const PageValue& value) {
+    const auto* text = std::get_if<std::string>(&value.value);
+    if (text && text->size() <= kMaxPageText) return *text;
+    const bool long_text = text || std::holds_alternative<PageValue::LongText>(value.value);
+    Refuse(long_text ? PageRefusal::kTextTooLong : PageRefusal::kMalformed);
+    return {};
+  }
+
+  // A list of at most `limit` items; a longer one refuses the report for `too_long`.
+  const PageValue::List& List(std::string_view name, std::size_t limit, PageRefusal too_long) {
+    static const PageValue::List kNoItems;
+    const PageValue* value = Find(name);
+    const auto* list = value ? std::get_if<PageValue::List>(&value->value) : nullptr;
+    if (list && list->size() <= limit) return *list;
+    const bool uncopied = value && std::holds_alternative<PageValue::Uncopied>(value->value);
+    Refuse(list || uncopied ? too_long : PageRefusal::kMalformed);
+    return kNoItems;
+  }
+
+  void Refuse(PageRefusal refusal) {
+    if (refused_) return;
+    refused_ = true;
+    refusal_ = refusal;
+  }
+
+ private:
+  const PageValue* Find(std::string_view name) const {
+    if (!members_) return nullptr;
+    const auto member = members_->find(name);
+    return member == members_->end() ? nullptr : &member->second;
+  }
+
+  const PageValue::Object* members_;
+  bool refused_ = false;
+  PageRefusal refusal_ = PageRefusal::kMalformed;  // the first reason, once refused
+};
+
+// One tagged argument of an outLink call: {kind, text}. Nothing when it is malformed; text over
+// kMaxPageText counts as a failed conversion, like the conversions script reports as failed.
+std::optional<ScriptValue> ReadArgument(const PageValue& tagged) {
+  struct KindName {
+    std::string_view name;
+    ScriptValue::Kind kind;
+    bool has_text;
+  };
+  static constexpr KindName kKinds[] = {
+      {"undefined", ScriptValue::Kind::kUndefined, false},
+      {"null", ScriptValue::Kind::kNull, false},
+      {"failed", ScriptValue::Kind::kConversionFailed, false},
+      {"string", ScriptValue::Kind::kString, true},
+      {"number", ScriptValue::Kind::kNumber, true},
+      {"boolean", ScriptValue::Kind::kBoolean, true},
+      {"object", ScriptValue::Kind::kObject, true},
+  };
+  ReportFields fields(tagged);
+  for (const KindName& known : kKinds) {
+    if (!fields.Is("kind", known.name)) continue;
+    if (!known.has_text) return ScriptValue{known.kind, {}};
+    std::string text = fields.Text("text");
+    if (!fields.refused()) return ScriptValue{known.kind, std::move(text)};
+    if (fields.refusal() == PageRefusal::kTextTooLong) {
+      return ScriptValue{ScriptValue::Kind::kConversionFailed, {}};
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PageReport ReadNavigationReport(const PageValue& report) {
+  ReportFields fields(report);
+  if (!fields.Is("kind", "navigate")) return PageRefusal::kNotAReport;
+  Message navigation;
+  navigation.kind = MessageKind::kNavigateComplete;
+  navigation.top_frame = fields.Flag("top");
+  navigation.url = fields.Text("url");
+  if (fields.refused()) return fields.refusal();
+  return navigation;
+}
+
+PageReport ReadExternalCall(const PageValue& report) {
+  ReportFields fields(report);
+  if (!fields.Is("kind", "external")) return PageRefusal::kNotAReport;
+  if (!fields.Is("method", "outLink")) return PageRefusal::kUnknownMethod;
+  Message call;
+  call.kind = MessageKind::kExternalCall;
+  call.method = "outLink";
+  for (const PageValue& tagged :
+       fields.List("args", kMaxExternalArgs, PageRefusal::kTooManyArguments)) {
+    std::optional<ScriptValue> argument = ReadArgument(tagged);
+    if (!argument) return PageRefusal::kMalformed;
+    call.args.push_back(std::move(*argument));
+  }
+  call.caller.top_document = fields.Flag("top");
+  call.caller.origin = fields.Text("origin");
+  for (const PageValue& ancestor :
+       fields.List("ancestors", kMaxAncestorOrigins, PageRefusal::kTooManyAncestors)) {
+    call.caller.ancestor_origins.push_back(fields.TextOf(ancestor));
+  }
+  if (fields.refused()) return fields.refusal();
+  return call;
+}
+
+}  // namespace platform
