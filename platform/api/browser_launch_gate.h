@@ -10,10 +10,6 @@
 
 namespace platform {
 
-// Whether `url` is an http: or https: address (scheme in any case) with nothing in it that a
-// command line or a log could take for a separator: no blanks or control characters.
-bool IsWebAddress(std::string_view url);
-
 class BrowserLaunchGate {
  public:
   using Clock = std::chrono::steady_clock;

@@ -1,5 +1,6 @@
 // What the program trusts of web addresses and origins: which frames belong to the site of the
-// page that embeds them, and which addresses the game window may show.
+// page that embeds them, which addresses the game window may show, and which the user's browser
+// may be given.
 #pragma once
 
 #include <string_view>
@@ -20,6 +21,11 @@ bool IsSameSite(std::string_view a, std::string_view b);
 // a frame whose own origin and whose ancestors' origins are all of the top document's site.
 // Frames of other sites, and sandboxed frames with their opaque origin, may not.
 bool MayUseExternal(const ScriptCaller& caller);
+
+// Whether `url` is an http: or https: address with a host (scheme and host in any case) with
+// nothing in it that a command line or a log could take for a separator: no blanks or control
+// characters. Only such addresses are handed to the user's default browser.
+bool IsWebAddress(std::string_view url);
 
 // Whether the game window may be opened on `url`: an http: or https: address with a host, or a
 // file: address when `launcher_url`, the page that asks for it, is a file: address itself (a

@@ -33,9 +33,9 @@ bool IsHostName(const std::string& host) {
   return true;
 }
 
-std::optional<ParsedAddress> Parse(std::string_view text) {
+std::optional<ParsedAddress> Parse(std::string_view text, GUriFlags flags = G_URI_FLAGS_NONE) {
   const std::string copy(text);
-  g_autoptr(GUri) uri = g_uri_parse(copy.c_str(), G_URI_FLAGS_NONE, nullptr);
+  g_autoptr(GUri) uri = g_uri_parse(copy.c_str(), flags, nullptr);
   if (!uri) return std::nullopt;
   ParsedAddress parsed;
   parsed.scheme = g_uri_get_scheme(uri);  // GUri gives schemes in lower case
@@ -91,6 +91,16 @@ bool MayUseExternal(const ScriptCaller& caller) {
     if (!IsSameSite(ancestor, top)) return false;
   }
   return true;
+}
+
+bool IsWebAddress(std::string_view url) {
+  for (const char c : url) {
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
+  }
+  // Relaxed: the address is handed on as it is, and browsers take what the strict parser does
+  // not, such as a "%" that starts no escape.
+  const std::optional<ParsedAddress> address = Parse(url, G_URI_FLAGS_PARSE_RELAXED);
+  return address && IsWebScheme(address->scheme) && !address->host.empty();
 }
 
 bool IsGameAddress(std::string_view url, std::string_view launcher_url) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/api/browser_launch_gate.h"
+#include "platform/api/web_address.h"
 
 namespace {
 
