@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_owned.h"
 
 namespace platform::gtk {
 namespace {
@@ -51,16 +52,16 @@ constexpr char kDoorbellFileName[] = "instance.socket";
 
 // The session bus the program would use, or null without one. The address is only taken from
 // where it is stated: starting a bus through X11 autolaunch here would delay every start.
-GDBusConnection* SessionBus() {
+Owned<GDBusConnection> SessionBus() {
   const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
   if (!address || !*address) {
     g_autofree gchar* socket = g_build_filename(g_get_user_runtime_dir(), "bus", nullptr);
     if (!g_file_test(socket, G_FILE_TEST_EXISTS)) return nullptr;
   }
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  Owned<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   // The shared connection, which every part of the process that uses the session bus gets: it
   // must not end the program when the bus goes away, as GLib's default would.
-  if (bus) g_dbus_connection_set_exit_on_close(bus, FALSE);
+  if (bus) g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
   return bus;
 }
 
@@ -81,9 +82,10 @@ enum class Claim { kOurs, kHandedOver, kUndecided };
 // later start finds it as soon as the name is ours.
 Claim ClaimOnBus(GDBusConnection* bus, Runtime& runtime) {
   static const GDBusInterfaceVTable vtable = {OnPresentCall, nullptr, nullptr, {}};
-  const guint object = g_dbus_connection_register_object(bus, kObjectPath, InterfaceInfo(), &vtable,
-                                                         &runtime, nullptr, nullptr);
-  if (object == 0) return Claim::kUndecided;
+  ObjectRegistration object(
+      bus, g_dbus_connection_register_object(bus, kObjectPath, InterfaceInfo(), &vtable, &runtime,
+                                             nullptr, nullptr));
+  if (!object) return Claim::kUndecided;
   for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
     g_autoptr(GVariant) owned = g_dbus_connection_call_sync(
         bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
@@ -93,6 +95,7 @@ Claim ClaimOnBus(GDBusConnection* bus, Runtime& runtime) {
     guint32 result = 0;
     g_variant_get(owned, "(u)", &result);
     if (result == kRequestNamePrimaryOwner || result == kRequestNameAlreadyOwner) {
+      object.release();  // exported for the program's life, as the name is ours
       return Claim::kOurs;
     }
 
@@ -100,18 +103,13 @@ Claim ClaimOnBus(GDBusConnection* bus, Runtime& runtime) {
     g_autoptr(GVariant) answer = g_dbus_connection_call_sync(
         bus, kBusName, kObjectPath, kInterface, "Present", nullptr, nullptr,
         G_DBUS_CALL_FLAGS_NO_AUTO_START, kPresentTimeoutMs, nullptr, &error);
-    if (answer) {
-      g_dbus_connection_unregister_object(bus, object);
-      return Claim::kHandedOver;
-    }
+    if (answer) return Claim::kHandedOver;
     g_printerr("kelvarin: the running program did not answer: %s\n", error->message);
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
       // It lives but hangs; a second program beside it would still share its store.
-      g_dbus_connection_unregister_object(bus, object);
       return Claim::kHandedOver;
     }
   }
-  g_dbus_connection_unregister_object(bus, object);
   return Claim::kUndecided;
 }
 
@@ -176,11 +174,13 @@ void RingDoorbell(const std::string& folder) {
 }  // namespace
 
 bool GtkBackend::ClaimInstance() {
-  if (GDBusConnection* bus = SessionBus()) {
-    const Claim claim = ClaimOnBus(bus, runtime());
-    // The connection stays open while the name is ours; it is the process's shared one.
-    if (claim == Claim::kOurs) return true;
-    g_object_unref(bus);
+  if (Owned<GDBusConnection> bus = SessionBus()) {
+    const Claim claim = ClaimOnBus(bus.get(), runtime());
+    if (claim == Claim::kOurs) {
+      // The connection stays open while the name is ours; it is the process's shared one.
+      bus.release();
+      return true;
+    }
     if (claim == Claim::kHandedOver) return false;
   }
   const std::string folder = ProgramDataFolder();

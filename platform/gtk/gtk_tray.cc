@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_owned.h"
 
 namespace platform::gtk {
 namespace {
@@ -74,115 +75,6 @@ constexpr char kItemIntrospection[] = R"xml(
 </node>
 )xml";
 
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using ObjectRef = std::unique_ptr<T, ObjectUnref>;
-
-struct VariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using VariantRef = std::unique_ptr<GVariant, VariantUnref>;
-
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
-
-// A private connection, closed when its owner lets it go; the bus then releases its names.
-struct ConnectionClose {
-  void operator()(GDBusConnection* connection) const {
-    g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
-    g_object_unref(connection);
-  }
-};
-using ConnectionRef = std::unique_ptr<GDBusConnection, ConnectionClose>;
-
-// A cancellable that is cancelled when it goes, so that no pending call reaches its owner.
-struct CancelAndUnref {
-  void operator()(GCancellable* cancellable) const {
-    g_cancellable_cancel(cancellable);
-    g_object_unref(cancellable);
-  }
-};
-using CancellableRef = std::unique_ptr<GCancellable, CancelAndUnref>;
-
-// An id handed out by g_bus_own_name* or g_bus_watch_name*, given back by `Release` (after
-// which GLib invokes none of its callbacks).
-template <void (*Release)(guint)>
-class BusId {
- public:
-  BusId() = default;
-  explicit BusId(guint id) : id_(id) {}
-  ~BusId() {
-    if (id_ != 0) Release(id_);
-  }
-  BusId(const BusId&) = delete;
-  BusId& operator=(const BusId&) = delete;
-  BusId& operator=(BusId&& other) noexcept {
-    if (this != &other) {
-      if (id_ != 0) Release(id_);
-      id_ = std::exchange(other.id_, 0);
-    }
-    return *this;
-  }
-
- private:
-  guint id_ = 0;
-};
-using NameOwnership = BusId<g_bus_unown_name>;
-using NameWatch = BusId<g_bus_unwatch_name>;
-
-// A timeout handed out by g_timeout_add, removed when it goes. Its callback forgets it first.
-class TimeoutSource {
- public:
-  TimeoutSource() = default;
-  ~TimeoutSource() { Cancel(); }
-  TimeoutSource(const TimeoutSource&) = delete;
-  TimeoutSource& operator=(const TimeoutSource&) = delete;
-
-  void Start(guint interval_ms, GSourceFunc callback, gpointer data) {
-    Cancel();
-    id_ = g_timeout_add(interval_ms, callback, data);
-  }
-  void Cancel() {
-    if (id_ != 0) g_source_remove(std::exchange(id_, 0));
-  }
-  // Called by the callback, which then returns G_SOURCE_REMOVE.
-  void Fired() { id_ = 0; }
-  bool Pending() const { return id_ != 0; }
-
- private:
-  guint id_ = 0;
-};
-
-// An object exported on a connection; unexported when it goes. GDBus answers calls that were
-// already queued for it with an error instead of handing them to the vtable.
-class ObjectRegistration {
- public:
-  ObjectRegistration() = default;
-  ObjectRegistration(GDBusConnection* connection, guint id)
-      : connection_(G_DBUS_CONNECTION(g_object_ref(connection))), id_(id) {}
-  ~ObjectRegistration() {
-    if (connection_) g_dbus_connection_unregister_object(connection_.get(), id_);
-  }
-  ObjectRegistration(const ObjectRegistration&) = delete;
-  ObjectRegistration& operator=(const ObjectRegistration&) = delete;
-  ObjectRegistration& operator=(ObjectRegistration&& other) noexcept {
-    if (this != &other) {
-      if (connection_) g_dbus_connection_unregister_object(connection_.get(), id_);
-      connection_ = std::move(other.connection_);
-      id_ = std::exchange(other.id_, 0);
-    }
-    return *this;
-  }
-
- private:
-  ObjectRef<GDBusConnection> connection_;
-  guint id_ = 0;
-};
-
 bool WasCancelled(const GError* error) {
   return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
 }
@@ -223,9 +115,9 @@ GVariant* IconPixmaps(GdkPixbuf* icon) {
   const int longest = std::max(width, height);
   for (int size : kSmallerSizes) {
     if (size >= longest) continue;
-    ObjectRef<GdkPixbuf> scaled(gdk_pixbuf_scale_simple(icon, std::max(1, width * size / longest),
-                                                        std::max(1, height * size / longest),
-                                                        GDK_INTERP_BILINEAR));
+    Owned<GdkPixbuf> scaled(gdk_pixbuf_scale_simple(icon, std::max(1, width * size / longest),
+                                                    std::max(1, height * size / longest),
+                                                    GDK_INTERP_BILINEAR));
     if (scaled) g_variant_builder_add_value(&builder, PixmapEntry(scaled.get()));
   }
   g_variant_builder_add_value(&builder, PixmapEntry(icon));
@@ -275,7 +167,7 @@ class StatusNotifierIcon : public TrayIcon {
   static void OnStatusIconEmbedded(GObject* status_icon, GParamSpec*, gpointer self);
   static gboolean OnHostReturnGraceOver(gpointer self);
 
-  void Export(GDBusConnection* connection);
+  void Export(PrivateConnection connection);
   // Asks the watcher to show the item; called whenever the name is ours and a watcher runs.
   void Register();
   void Unregistered();
@@ -291,24 +183,25 @@ class StatusNotifierIcon : public TrayIcon {
   const std::string bus_name_;
   const std::string title_;
   const std::string tooltip_;
-  ObjectRef<GdkPixbuf> icon_;
-  VariantRef pixmaps_;
+  Owned<GdkPixbuf> icon_;
+  OwnedVariant pixmaps_;
 
   // Declared so that they go in this order: the watch, the name and the object before the
   // connection they live on, and every pending call cancelled before any of them.
-  ConnectionRef connection_;
+  PrivateConnection connection_;
   ObjectRegistration object_;
-  NameOwnership name_;
-  NameWatch watcher_watch_;
-  CancellableRef setup_;
-  CancellableRef registration_;
+  BusNameOwnership name_;
+  BusNameWatch watcher_watch_;
+  CancelledOnDrop setup_;
+  CancelledOnDrop registration_;
 
   bool name_owned_ = false;
   bool watcher_present_ = false;
-  bool registered_ = false;               // the watcher accepted the item
-  ObjectRef<GtkStatusIcon> status_icon_;  // the XEmbed stand-in while no watcher shows the item
-  bool was_shown_ = false;                // a host showed the icon, and no loss was reported since
-  TimeoutSource host_return_grace_;
+  bool registered_ = false;           // the watcher accepted the item
+  Owned<GtkStatusIcon> status_icon_;  // the XEmbed stand-in while no watcher shows the item
+  std::vector<SignalConnection> status_icon_handlers_;
+  bool was_shown_ = false;  // a host showed the icon, and no loss was reported since
+  SourceId host_return_grace_;
 };
 
 StatusNotifierIcon::StatusNotifierIcon(Runtime& runtime, WindowId owner, int icon_id,
@@ -326,16 +219,14 @@ StatusNotifierIcon::StatusNotifierIcon(Runtime& runtime, WindowId owner, int ico
       icon_(icon),
       pixmaps_(g_variant_ref_sink(IconPixmaps(icon))),
       setup_(g_cancellable_new()) {
-  GTask* task = g_task_new(nullptr, setup_.get(), OnAddressFound, this);
+  g_autoptr(GTask) task = g_task_new(nullptr, setup_.get(), OnAddressFound, this);
   g_task_run_in_thread(task, LookUpSessionAddress);
-  g_object_unref(task);
 }
 
-// The members then cancel every pending call (which ends with G_IO_ERROR_CANCELLED and leaves
-// `this` alone), unwatch, unown and unexport (after which GLib calls nothing back) and close the
-// connection.
+// The members then remove the grace's timeout, cancel every pending call (which ends with
+// G_IO_ERROR_CANCELLED and leaves `this` alone), unwatch, unown and unexport (after which GLib
+// calls nothing back) and close the connection.
 StatusNotifierIcon::~StatusNotifierIcon() {
-  host_return_grace_.Cancel();
   HideFallback();
 }
 
@@ -347,10 +238,9 @@ bool StatusNotifierIcon::IsShown() const {
 }
 
 void StatusNotifierIcon::OnAddressFound(GObject*, GAsyncResult* result, gpointer self) {
-  GError* raw_error = nullptr;
-  gchar* address = static_cast<gchar*>(g_task_propagate_pointer(G_TASK(result), &raw_error));
-  ErrorPtr error(raw_error);
-  if (WasCancelled(error.get())) return;
+  g_autoptr(GError) error = nullptr;
+  g_autofree gchar* address = static_cast<gchar*>(g_task_propagate_pointer(G_TASK(result), &error));
+  if (WasCancelled(error)) return;
   auto* icon = static_cast<StatusNotifierIcon*>(self);
   if (!address) {
     icon->ShowFallback();
@@ -361,40 +251,39 @@ void StatusNotifierIcon::OnAddressFound(GObject*, GAsyncResult* result, gpointer
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, icon->setup_.get(), OnConnected, icon);
-  g_free(address);
 }
 
 void StatusNotifierIcon::OnConnected(GObject*, GAsyncResult* result, gpointer self) {
-  GError* raw_error = nullptr;
-  GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &raw_error);
-  ErrorPtr error(raw_error);
-  if (WasCancelled(error.get())) return;
+  g_autoptr(GError) error = nullptr;
+  GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
+  if (WasCancelled(error)) return;
   auto* icon = static_cast<StatusNotifierIcon*>(self);
   if (!connection) {
     icon->ShowFallback();
     return;
   }
-  icon->Export(connection);
+  icon->Export(PrivateConnection(connection));
 }
 
-void StatusNotifierIcon::Export(GDBusConnection* connection) {
-  connection_.reset(connection);
+void StatusNotifierIcon::Export(PrivateConnection owned_connection) {
+  connection_ = std::move(owned_connection);
+  GDBusConnection* connection = connection_.get();
   // Losing the bus takes the item away, never the program (the default for private
   // connections, stated here because the shared one differs). GDBus then reports the name lost
   // and the watcher vanished, and the icon's grace begins.
   g_dbus_connection_set_exit_on_close(connection, FALSE);
   static const GDBusInterfaceVTable vtable = {OnMethodCall, OnGetProperty, nullptr, {}};
-  guint object_id = g_dbus_connection_register_object(connection, kItemPath, ItemInterfaceInfo(),
-                                                      &vtable, this, nullptr, nullptr);
-  if (object_id == 0) {
+  object_ = ObjectRegistration(
+      connection, g_dbus_connection_register_object(connection, kItemPath, ItemInterfaceInfo(),
+                                                    &vtable, this, nullptr, nullptr));
+  if (!object_) {
     ShowFallback();
     return;
   }
-  object_ = ObjectRegistration(connection, object_id);
-  name_ = NameOwnership(g_bus_own_name_on_connection(connection, bus_name_.c_str(),
-                                                     G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-                                                     OnNameAcquired, OnNameLost, this, nullptr));
-  watcher_watch_ = NameWatch(
+  name_.reset(g_bus_own_name_on_connection(connection, bus_name_.c_str(),
+                                           G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, OnNameAcquired,
+                                           OnNameLost, this, nullptr));
+  watcher_watch_.reset(
       g_bus_watch_name_on_connection(connection, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                      OnWatcherAppeared, OnWatcherVanished, this, nullptr));
 }
@@ -434,16 +323,15 @@ void StatusNotifierIcon::Register() {
 }
 
 void StatusNotifierIcon::OnRegistered(GObject* source, GAsyncResult* result, gpointer self) {
-  GError* raw_error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error);
-  ErrorPtr error(raw_error);
-  if (WasCancelled(error.get())) return;
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GVariant) reply =
+      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  if (WasCancelled(error)) return;
   auto* icon = static_cast<StatusNotifierIcon*>(self);
   if (!reply) {
     icon->Unregistered();
     return;
   }
-  g_variant_unref(reply);
   icon->registered_ = true;
   icon->HideFallback();
   icon->ShownMayHaveChanged();
@@ -518,9 +406,12 @@ void StatusNotifierIcon::ShowFallback() {
   gtk_status_icon_set_title(status_icon_.get(), title_.c_str());
   if (!tooltip_.empty()) gtk_status_icon_set_tooltip_text(status_icon_.get(), tooltip_.c_str());
   G_GNUC_END_IGNORE_DEPRECATIONS
-  g_signal_connect(status_icon_.get(), "activate", G_CALLBACK(OnStatusIconActivate), this);
-  g_signal_connect(status_icon_.get(), "popup-menu", G_CALLBACK(OnStatusIconPopupMenu), this);
-  g_signal_connect(status_icon_.get(), "notify::embedded", G_CALLBACK(OnStatusIconEmbedded), this);
+  status_icon_handlers_.emplace_back(status_icon_.get(), "activate",
+                                     G_CALLBACK(OnStatusIconActivate), this);
+  status_icon_handlers_.emplace_back(status_icon_.get(), "popup-menu",
+                                     G_CALLBACK(OnStatusIconPopupMenu), this);
+  status_icon_handlers_.emplace_back(status_icon_.get(), "notify::embedded",
+                                     G_CALLBACK(OnStatusIconEmbedded), this);
 }
 
 void StatusNotifierIcon::OnStatusIconEmbedded(GObject*, GParamSpec*, gpointer self) {
@@ -530,15 +421,15 @@ void StatusNotifierIcon::OnStatusIconEmbedded(GObject*, GParamSpec*, gpointer se
 void StatusNotifierIcon::ShownMayHaveChanged() {
   if (IsShown()) {
     was_shown_ = true;
-    host_return_grace_.Cancel();
-  } else if (was_shown_ && !host_return_grace_.Pending()) {
-    host_return_grace_.Start(kHostReturnGraceMs, OnHostReturnGraceOver, this);
+    host_return_grace_.reset();
+  } else if (was_shown_ && !host_return_grace_) {
+    host_return_grace_.reset(g_timeout_add(kHostReturnGraceMs, OnHostReturnGraceOver, this));
   }
 }
 
 gboolean StatusNotifierIcon::OnHostReturnGraceOver(gpointer self) {
   auto* icon = static_cast<StatusNotifierIcon*>(self);
-  icon->host_return_grace_.Fired();
+  icon->host_return_grace_.release();
   if (!icon->IsShown()) {
     icon->was_shown_ = false;
     Message message;
@@ -552,7 +443,8 @@ gboolean StatusNotifierIcon::OnHostReturnGraceOver(gpointer self) {
 
 void StatusNotifierIcon::HideFallback() {
   if (!status_icon_) return;
-  g_signal_handlers_disconnect_by_data(status_icon_.get(), this);
+  // Hiding it must not report back: the handlers go first.
+  status_icon_handlers_.clear();
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gtk_status_icon_set_visible(status_icon_.get(), FALSE);
   G_GNUC_END_IGNORE_DEPRECATIONS

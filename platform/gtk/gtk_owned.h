@@ -1,0 +1,197 @@
+// Owning handles for what the GTK backend gets from GLib, GIO, GTK and cairo: each lets go of
+// its object the one right way when it goes, so that tear-down needs no hand-written unref,
+// destroy or remove. Locals inside one function may use GLib's own g_autoptr/g_autofree instead;
+// these are for members and for whatever is handed from one scope to another.
+#pragma once
+
+#include <cairo.h>
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <utility>
+
+namespace platform::gtk {
+
+// --- Reference-counted and freed objects ---
+
+struct ObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+// One reference to a GObject.
+template <typename T>
+using Owned = std::unique_ptr<T, ObjectUnref>;
+
+// A new reference to `object`, which the caller keeps as well.
+template <typename T>
+Owned<T> Ref(T* object) {
+  return Owned<T>(static_cast<T*>(g_object_ref(object)));
+}
+
+struct VariantUnref {
+  void operator()(GVariant* value) const { g_variant_unref(value); }
+};
+using OwnedVariant = std::unique_ptr<GVariant, VariantUnref>;
+
+struct SurfaceDestroy {
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using OwnedSurface = std::unique_ptr<cairo_surface_t, SurfaceDestroy>;
+
+struct RegionDestroy {
+  void operator()(cairo_region_t* region) const { cairo_region_destroy(region); }
+};
+using OwnedRegion = std::unique_ptr<cairo_region_t, RegionDestroy>;
+
+// A widget this code destroys when done with it: a top-level, or a widget taken out of its
+// container. The handle's own reference keeps the pointer valid until then.
+struct WidgetDestroy {
+  void operator()(GtkWidget* widget) const {
+    gtk_widget_destroy(widget);
+    g_object_unref(widget);
+  }
+};
+using OwnedWidget = std::unique_ptr<GtkWidget, WidgetDestroy>;
+
+// Takes `widget` into an OwnedWidget: a floating reference is sunk, otherwise one is added
+// beside the container's or GTK's list of top-levels.
+inline OwnedWidget OwnWidget(GtkWidget* widget) {
+  return OwnedWidget(GTK_WIDGET(g_object_ref_sink(widget)));
+}
+
+// --- D-Bus ---
+
+// A private bus connection, closed when its owner lets it go; the bus then releases its names.
+struct ConnectionClose {
+  void operator()(GDBusConnection* connection) const {
+    g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
+    g_object_unref(connection);
+  }
+};
+using PrivateConnection = std::unique_ptr<GDBusConnection, ConnectionClose>;
+
+// A cancellable that is cancelled when it goes, so that no pending call reaches its owner.
+struct CancelAndUnref {
+  void operator()(GCancellable* cancellable) const {
+    g_cancellable_cancel(cancellable);
+    g_object_unref(cancellable);
+  }
+};
+using CancelledOnDrop = std::unique_ptr<GCancellable, CancelAndUnref>;
+
+// An object exported on a connection; unexported when it goes. GDBus answers calls that were
+// already queued for it with an error instead of handing them to the vtable.
+class ObjectRegistration {
+ public:
+  ObjectRegistration() = default;
+  // `id` as g_dbus_connection_register_object returned it on `connection`; 0 holds nothing.
+  ObjectRegistration(GDBusConnection* connection, guint id)
+      : connection_(id != 0 ? Ref(connection) : nullptr), id_(id) {}
+  ~ObjectRegistration() { reset(); }
+  ObjectRegistration(ObjectRegistration&& other) noexcept
+      : connection_(std::move(other.connection_)), id_(std::exchange(other.id_, 0)) {}
+  ObjectRegistration& operator=(ObjectRegistration&& other) noexcept {
+    if (this != &other) {
+      reset();
+      connection_ = std::move(other.connection_);
+      id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+  }
+
+  explicit operator bool() const { return id_ != 0; }
+  void reset() {
+    if (connection_) g_dbus_connection_unregister_object(connection_.get(), id_);
+    connection_.reset();
+    id_ = 0;
+  }
+  // Leaves the object exported for the life of the connection.
+  void release() {
+    connection_.reset();
+    id_ = 0;
+  }
+
+ private:
+  Owned<GDBusConnection> connection_;
+  guint id_ = 0;
+};
+
+// --- Ids ---
+
+// An id that GLib handed out for something it keeps on our behalf (a main-loop source, a bus
+// name owned or watched), given back through `Release` when the handle goes or is reset, after
+// which GLib calls none of its callbacks. Zero is no id.
+template <auto Release>
+class OwnedId {
+ public:
+  OwnedId() = default;
+  explicit OwnedId(guint id) : id_(id) {}
+  ~OwnedId() { reset(); }
+  OwnedId(OwnedId&& other) noexcept : id_(other.release()) {}
+  OwnedId& operator=(OwnedId&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+
+  explicit operator bool() const { return id_ != 0; }
+  void reset(guint id = 0) {
+    if (const guint old = std::exchange(id_, id); old != 0) Release(old);
+  }
+  // Forgets the id without giving it back. A source's callback that returns G_SOURCE_REMOVE
+  // calls this first: GLib removes the source itself, and may hand its id out again.
+  guint release() { return std::exchange(id_, 0); }
+
+ private:
+  guint id_ = 0;
+};
+
+using SourceId = OwnedId<g_source_remove>;
+using BusNameOwnership = OwnedId<g_bus_unown_name>;
+using BusNameWatch = OwnedId<g_bus_unwatch_name>;
+
+// --- Signal handlers ---
+
+// A signal handler, disconnected when this guard goes. The guard holds its instance weakly: it
+// keeps no object alive (the object's own data may hold the guard), and it minds neither an
+// instance that went first nor one whose destruction already dropped its handlers.
+class SignalConnection {
+ public:
+  SignalConnection() { g_weak_ref_init(&instance_, nullptr); }
+  SignalConnection(gpointer instance, const char* signal, GCallback callback, gpointer data,
+                   GConnectFlags flags = GConnectFlags(0))
+      : id_(g_signal_connect_data(instance, signal, callback, data, nullptr, flags)) {
+    g_weak_ref_init(&instance_, instance);
+  }
+  ~SignalConnection() {
+    Disconnect();
+    g_weak_ref_clear(&instance_);
+  }
+  SignalConnection(SignalConnection&& other) noexcept : SignalConnection() {
+    *this = std::move(other);
+  }
+  SignalConnection& operator=(SignalConnection&& other) noexcept {
+    if (this != &other) {
+      Disconnect();
+      Owned<GObject> instance(static_cast<GObject*>(g_weak_ref_get(&other.instance_)));
+      g_weak_ref_set(&instance_, instance.get());
+      g_weak_ref_set(&other.instance_, nullptr);
+      id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+  }
+
+  void Disconnect() {
+    const gulong id = std::exchange(id_, 0);
+    Owned<GObject> instance(static_cast<GObject*>(g_weak_ref_get(&instance_)));
+    g_weak_ref_set(&instance_, nullptr);
+    if (instance && id != 0 && g_signal_handler_is_connected(instance.get(), id)) {
+      g_signal_handler_disconnect(instance.get(), id);
+    }
+  }
+
+ private:
+  GWeakRef instance_;
+  gulong id_ = 0;
+};
+
+}  // namespace platform::gtk
