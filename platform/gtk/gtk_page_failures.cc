@@ -38,11 +38,6 @@ const char* TerminationText(WebKitWebProcessTerminationReason reason) {
   return "for an unknown reason";
 }
 
-void RemoveSource(guint& id) {
-  if (id != 0) g_source_remove(id);
-  id = 0;
-}
-
 guint Seconds(std::chrono::seconds interval) {
   return static_cast<guint>(interval.count());
 }
@@ -51,22 +46,12 @@ guint Seconds(std::chrono::seconds interval) {
 
 PageFailures::PageFailures(WebKitWebView* view)
     : view_(view),
-      monitor_(G_NETWORK_MONITOR(g_object_ref(g_network_monitor_get_default()))),
-      network_available_(g_network_monitor_get_network_available(monitor_)) {
-  g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
-  g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
-  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(OnTlsFailed), this);
-  network_handler_ =
-      g_signal_connect(monitor_, "network-changed", G_CALLBACK(OnNetworkChanged), this);
-}
-
-PageFailures::~PageFailures() {
-  RemoveSource(response_timer_);
-  RemoveSource(retry_timer_);
-  g_signal_handler_disconnect(monitor_, network_handler_);
-  g_object_unref(monitor_);
-  // While the view is being finalized its handlers are gone already.
-  g_signal_handlers_disconnect_by_data(view_, this);
+      monitor_(Ref(g_network_monitor_get_default())),
+      network_handler_(monitor_.get(), "network-changed", G_CALLBACK(OnNetworkChanged), this),
+      network_available_(g_network_monitor_get_network_available(monitor_.get())) {
+  view_handlers_.emplace_back(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  view_handlers_.emplace_back(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
+  view_handlers_.emplace_back(view, "load-failed-with-tls-errors", G_CALLBACK(OnTlsFailed), this);
 }
 
 bool PageFailures::AfterProcessEnded(WebKitWebProcessTerminationReason reason) {
@@ -90,16 +75,16 @@ void PageFailures::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpo
       // The error page's own load changes nothing; any other leaves the error page behind.
       if (self.page_ == ErrorPage::kLoading) return;
       self.page_ = ErrorPage::kNone;
-      RemoveSource(self.retry_timer_);
-      RemoveSource(self.response_timer_);
+      self.retry_timer_.reset();
+      self.response_timer_.reset();
       const char* uri = webkit_web_view_get_uri(view);
       self.loading_uri_ = uri ? uri : "";
-      self.response_timer_ =
-          g_timeout_add_seconds(Seconds(kPageResponseTimeout), OnResponseOverdue, data);
+      self.response_timer_.reset(
+          g_timeout_add_seconds(Seconds(kPageResponseTimeout), OnResponseOverdue, data));
       return;
     }
     case WEBKIT_LOAD_COMMITTED:
-      RemoveSource(self.response_timer_);
+      self.response_timer_.reset();
       if (self.page_ == ErrorPage::kLoading) self.page_ = ErrorPage::kShown;
       return;
     case WEBKIT_LOAD_REDIRECTED:
@@ -111,7 +96,7 @@ void PageFailures::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpo
 gboolean PageFailures::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
                                     gpointer data) {
   auto& self = *static_cast<PageFailures*>(data);
-  RemoveSource(self.response_timer_);
+  self.response_timer_.reset();
   const std::optional<PageFailure> failure =
       ClassifyLoadError(g_quark_to_string(error->domain), error->code);
   if (!failure) return FALSE;
@@ -123,7 +108,7 @@ gboolean PageFailures::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char*
 gboolean PageFailures::OnTlsFailed(WebKitWebView*, const char* uri, GTlsCertificate*,
                                    GTlsCertificateFlags, gpointer data) {
   auto& self = *static_cast<PageFailures*>(data);
-  RemoveSource(self.response_timer_);
+  self.response_timer_.reset();
   g_printerr("kelvarin: cannot show %s: its certificate is not valid\n", uri);
   // Handled, so the engine neither shows its own page nor offers any way to accept it.
   self.Show(uri ? uri : "", PageFailure::kInsecure);
@@ -139,7 +124,7 @@ void PageFailures::OnNetworkChanged(GNetworkMonitor*, gboolean available, gpoint
 
 gboolean PageFailures::OnResponseOverdue(gpointer data) {
   auto& self = *static_cast<PageFailures*>(data);
-  self.response_timer_ = 0;
+  self.response_timer_.release();
   g_printerr("kelvarin: cannot show %s: no response within %u s\n", self.loading_uri_.c_str(),
              Seconds(kPageResponseTimeout));
   // Loading the error page stops the load that does not answer.
@@ -149,13 +134,13 @@ gboolean PageFailures::OnResponseOverdue(gpointer data) {
 
 gboolean PageFailures::OnRetryDue(gpointer data) {
   auto& self = *static_cast<PageFailures*>(data);
-  self.retry_timer_ = 0;
+  self.retry_timer_.release();
   self.Retry();
   return G_SOURCE_REMOVE;
 }
 
 void PageFailures::Show(const std::string& uri, PageFailure failure) {
-  RemoveSource(retry_timer_);
+  retry_timer_.reset();
   page_ = ErrorPage::kLoading;
   failure_ = failure;
   failed_uri_ = uri;
@@ -164,12 +149,12 @@ void PageFailures::Show(const std::string& uri, PageFailure failure) {
   // runs as about:blank and so can reach nothing of that site.
   webkit_web_view_load_alternate_html(view_, page.c_str(), uri.c_str(), nullptr);
   if (RetriesByItself()) {
-    retry_timer_ = g_timeout_add_seconds(Seconds(kErrorPageRetryInterval), OnRetryDue, this);
+    retry_timer_.reset(g_timeout_add_seconds(Seconds(kErrorPageRetryInterval), OnRetryDue, this));
   }
 }
 
 void PageFailures::Retry() {
-  RemoveSource(retry_timer_);
+  retry_timer_.reset();
   webkit_web_view_load_uri(view_, failed_uri_.c_str());
 }
 

@@ -8,8 +8,10 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/api/page_failure.h"
+#include "platform/gtk/gtk_owned.h"
 
 namespace platform::gtk {
 
@@ -17,7 +19,6 @@ class PageFailures {
  public:
   // Watches `view`, which must outlive this object.
   explicit PageFailures(WebKitWebView* view);
-  ~PageFailures();
   PageFailures(const PageFailures&) = delete;
   PageFailures& operator=(const PageFailures&) = delete;
 
@@ -51,15 +52,16 @@ class PageFailures {
   bool RetriesByItself() const { return failure_ != PageFailure::kCrashed; }
 
   WebKitWebView* view_;
-  GNetworkMonitor* monitor_;  // the process's monitor, referenced
-  gulong network_handler_ = 0;
+  Owned<GNetworkMonitor> monitor_;  // the process's monitor
+  std::vector<SignalConnection> view_handlers_;
+  SignalConnection network_handler_;
   bool network_available_;
   ErrorPage page_ = ErrorPage::kNone;
   PageFailure failure_ = PageFailure::kUnreachable;
   std::string failed_uri_;   // the address the error page stands for
   std::string loading_uri_;  // the address of the load under way
-  guint response_timer_ = 0;
-  guint retry_timer_ = 0;
+  SourceId response_timer_;
+  SourceId retry_timer_;
   CrashReloadBudget crash_reloads_;
 };
 

@@ -25,12 +25,11 @@ void OpenInUserBrowser(GdkDisplay* display, const char* uri) {
   }
   if (!display) display = gdk_display_get_default();
   if (!display) return;
-  GdkAppLaunchContext* launch = gdk_display_get_app_launch_context(display);
+  g_autoptr(GdkAppLaunchContext) launch = gdk_display_get_app_launch_context(display);
   LeaveSandboxSettingsBehind(G_APP_LAUNCH_CONTEXT(launch));
   // Asynchronous: looking up and starting the browser may wait on D-Bus.
   g_app_info_launch_default_for_uri_async(uri, G_APP_LAUNCH_CONTEXT(launch), nullptr, nullptr,
                                           nullptr);
-  g_object_unref(launch);
 }
 
 GdkDisplay* DisplayOf(WebKitWebView* view) {
@@ -64,11 +63,9 @@ GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointe
 bool IsAttachment(WebKitURIResponse* response) {
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
   if (!headers) return false;
-  char* disposition = nullptr;
+  g_autofree char* disposition = nullptr;
   if (!soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) return false;
-  const bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
-  g_free(disposition);
-  return attachment;
+  return g_ascii_strcasecmp(disposition, "attachment") == 0;
 }
 
 // Whether the engine would save the response, or drop it unseen, rather than show it: a

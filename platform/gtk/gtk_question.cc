@@ -2,6 +2,7 @@
 // itself runs no loop; whoever asks runs the program's loop until Answer() has a value. Notices
 // are the same kind of box with an OK button, and nobody waits for them.
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_owned.h"
 
 namespace platform::gtk {
 namespace {
@@ -9,29 +10,19 @@ namespace {
 class GtkQuestion final : public Question {
  public:
   GtkQuestion(GtkWindow* owner, const std::string& text, const std::string& caption)
-      : dialog_(gtk_message_dialog_new(
+      : dialog_(OwnWidget(gtk_message_dialog_new(
             owner,
             owner ? GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT)
                   : GTK_DIALOG_MODAL,
-            GTK_MESSAGE_OTHER, GTK_BUTTONS_YES_NO, "%s", text.c_str())) {
-    // GTK's list of top-levels owns the dialog; this reference keeps the pointer valid until
-    // the question goes, even when the owner's destruction takes the dialog with it.
-    g_object_ref(dialog_);
-    gtk_window_set_title(GTK_WINDOW(dialog_), caption.c_str());
-    gtk_window_set_position(GTK_WINDOW(dialog_),
-                            owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_YES);
-    gtk_widget_grab_focus(
-        gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog_), GTK_RESPONSE_YES));
-    g_signal_connect(dialog_, "response", G_CALLBACK(OnResponse), this);
-    g_signal_connect(dialog_, "destroy", G_CALLBACK(OnDestroy), this);
-    gtk_window_present(GTK_WINDOW(dialog_));
-  }
-
-  ~GtkQuestion() override {
-    g_signal_handlers_disconnect_by_data(dialog_, this);
-    if (!destroyed_) gtk_widget_destroy(dialog_);
-    g_object_unref(dialog_);
+            GTK_MESSAGE_OTHER, GTK_BUTTONS_YES_NO, "%s", text.c_str()))),
+        on_response_(dialog_.get(), "response", G_CALLBACK(OnResponse), this),
+        on_destroy_(dialog_.get(), "destroy", G_CALLBACK(OnDestroy), this) {
+    GtkWindow* window = GTK_WINDOW(dialog_.get());
+    gtk_window_set_title(window, caption.c_str());
+    gtk_window_set_position(window, owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    gtk_dialog_set_default_response(GTK_DIALOG(window), GTK_RESPONSE_YES);
+    gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(window), GTK_RESPONSE_YES));
+    gtk_window_present(window);
   }
 
   GtkQuestion(const GtkQuestion&) = delete;
@@ -48,15 +39,17 @@ class GtkQuestion final : public Question {
     gtk_widget_hide(GTK_WIDGET(dialog));  // answered boxes leave the screen at once
   }
 
-  // The owner went and took the box with it: nobody said yes.
+  // The owner went and took the box with it: nobody said yes. What is left to the question is
+  // its reference, let go of here (the destruction holds one of its own meanwhile).
   static void OnDestroy(GtkWidget*, gpointer data) {
     auto* self = static_cast<GtkQuestion*>(data);
-    self->destroyed_ = true;
+    Owned<GtkWidget> destroyed(self->dialog_.release());
     if (!self->answer_) self->answer_ = IDNO;
   }
 
-  GtkWidget* dialog_;
-  bool destroyed_ = false;
+  OwnedWidget dialog_;  // until something else destroys it
+  SignalConnection on_response_;
+  SignalConnection on_destroy_;
   std::optional<int> answer_;
 };
 

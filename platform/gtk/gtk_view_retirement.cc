@@ -3,6 +3,9 @@
 #include <gtk/gtk.h>
 
 #include <set>
+#include <vector>
+
+#include "platform/gtk/gtk_owned.h"
 
 namespace platform::gtk {
 namespace {
@@ -32,8 +35,11 @@ class RetiringView {
   // The deadline, or the page's unload done: the view goes outside of any of its signals.
   static gboolean OnDue(gpointer self);
 
-  WebKitWebView* view_;  // referenced
-  guint due_ = 0;        // the source that finishes the retirement
+  WebKitWebView* web_view() const { return WEBKIT_WEB_VIEW(view_.get()); }
+
+  OwnedWidget view_;  // a reference of its own keeps the view once it has left its window
+  std::vector<SignalConnection> handlers_;
+  SourceId due_;  // the source that finishes the retirement
 };
 
 std::set<RetiringView*>& Retiring() {
@@ -41,40 +47,35 @@ std::set<RetiringView*>& Retiring() {
   return retiring;
 }
 
-RetiringView::RetiringView(WebKitWebView* view) : view_(WEBKIT_WEB_VIEW(g_object_ref(view))) {
+RetiringView::RetiringView(WebKitWebView* view) : view_(OwnWidget(GTK_WIDGET(view))) {
   Retiring().insert(this);
-  GtkWidget* widget = GTK_WIDGET(view_);
-  if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
-    gtk_container_remove(GTK_CONTAINER(parent), widget);
+  if (GtkWidget* parent = gtk_widget_get_parent(view_.get())) {
+    gtk_container_remove(GTK_CONTAINER(parent), view_.get());
   }
-  g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
-  g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
-  g_signal_connect(view_, "script-dialog", G_CALLBACK(OnScriptDialog), this);
-  g_signal_connect(view_, "authenticate", G_CALLBACK(OnAuthenticate), this);
-  g_signal_connect(view_, "permission-request", G_CALLBACK(OnPermissionRequest), this);
-  due_ = g_timeout_add(kUnloadDeadlineMs, OnDue, this);
-  webkit_web_view_load_uri(view_, "about:blank");
+  handlers_.emplace_back(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  handlers_.emplace_back(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
+  handlers_.emplace_back(view, "script-dialog", G_CALLBACK(OnScriptDialog), this);
+  handlers_.emplace_back(view, "authenticate", G_CALLBACK(OnAuthenticate), this);
+  handlers_.emplace_back(view, "permission-request", G_CALLBACK(OnPermissionRequest), this);
+  due_.reset(g_timeout_add(kUnloadDeadlineMs, OnDue, this));
+  webkit_web_view_load_uri(view, "about:blank");
 }
 
+// The members then remove the source, disconnect the handlers and destroy the view.
 RetiringView::~RetiringView() {
   Retiring().erase(this);
-  if (due_ != 0) g_source_remove(due_);
-  g_signal_handlers_disconnect_by_data(view_, this);
-  gtk_widget_destroy(GTK_WIDGET(view_));
-  g_object_unref(view_);
 }
 
 void RetiringView::Finish(bool end_web_process) {
-  g_signal_handlers_disconnect_by_data(view_, this);
-  if (end_web_process) webkit_web_view_terminate_web_process(view_);
+  handlers_.clear();
+  if (end_web_process) webkit_web_view_terminate_web_process(web_view());
   delete this;
 }
 
 void RetiringView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* retiring = static_cast<RetiringView*>(self);
   if (event != WEBKIT_LOAD_FINISHED) return;
-  g_source_remove(retiring->due_);
-  retiring->due_ = g_idle_add(OnDue, retiring);
+  retiring->due_.reset(g_idle_add(OnDue, retiring));
 }
 
 // A failed load finishes as well (load-changed follows with FINISHED); nothing to show.
@@ -105,7 +106,7 @@ gboolean RetiringView::OnPermissionRequest(WebKitWebView*, WebKitPermissionReque
 
 gboolean RetiringView::OnDue(gpointer self) {
   auto* retiring = static_cast<RetiringView*>(self);
-  retiring->due_ = 0;
+  retiring->due_.release();
   retiring->Finish(true);
   return G_SOURCE_REMOVE;
 }
