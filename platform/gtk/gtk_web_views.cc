@@ -10,6 +10,7 @@
 #include "platform/api/page_bridge.h"
 #include "platform/api/web_address.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_owned.h"
 #include "platform/gtk/gtk_page_failures.h"
 #include "platform/gtk/gtk_sandbox.h"
 #include "platform/gtk/gtk_view_retirement.h"
@@ -31,32 +32,6 @@
 
 namespace platform::gtk {
 namespace {
-
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, ObjectUnref>;
-
-// A signal handler connected to an object that outlives the connection's owner, or may.
-// Disconnects on destruction and keeps the object alive until then.
-class Connection {
- public:
-  Connection(gpointer instance, const char* signal, GCallback callback, gpointer data)
-      : instance_(G_OBJECT(g_object_ref(instance))),
-        id_(g_signal_connect(instance, signal, callback, data)) {}
-  ~Connection() {
-    if (g_signal_handler_is_connected(instance_.get(), id_)) {
-      g_signal_handler_disconnect(instance_.get(), id_);
-    }
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
- private:
-  Owned<GObject> instance_;
-  gulong id_;
-};
 
 // Where each view keeps what the backend knows about it: its object data under this key.
 constexpr char kStateKey[] = "kelvarin-web-view";
@@ -186,22 +161,20 @@ std::string WithLimits(std::string_view function, std::initializer_list<std::siz
 struct WebViewState {
   WebViewState(GtkBackend& backend, WindowId id, WebKitWebView* view)
       : backend(backend), id(id), view(view), failures(view) {}
-  ~WebViewState() {
-    // When the view is being finalized its own handlers are gone already.
-    g_signal_handlers_disconnect_by_data(view, this);
-  }
   WebKitUserContentManager* manager() { return webkit_web_view_get_user_content_manager(view); }
   // Handles messages of `handler` with `callback`. The content manager may outlive the view.
   void OnScriptMessages(const char* handler, GCallback callback) {
     const std::string signal = std::string("script-message-received::") + handler;
-    manager_handlers.push_back(
-        std::make_unique<Connection>(manager(), signal.c_str(), callback, this));
+    handlers.emplace_back(manager(), signal.c_str(), callback, this);
+  }
+  // Handles the view's `signal` with `callback`.
+  void OnViewSignal(const char* signal, GCallback callback) {
+    handlers.emplace_back(view, signal, callback, this);
   }
 
   GtkBackend& backend;
   WindowId id;
   WebKitWebView* view;  // not owned: the state lives in the view's object data
-  std::vector<std::unique_ptr<Connection>> manager_handlers;
   PageFailures failures;
   bool silent = false;
   bool external = false;
@@ -210,6 +183,8 @@ struct WebViewState {
   bool page_full_screen = false;  // the page shows an element in full screen
   std::string navigated_url;      // the address last given to WebNavigate
   bool refused_navigation_logged = false;
+  // Disconnected first when the state goes, before any of the above.
+  std::vector<SignalConnection> handlers;
 };
 
 WebViewState* StateOf(GtkWidget* widget) {
@@ -495,33 +470,31 @@ GtkWidget* GtkBackend::CreateWebView(NativeWindow& control) {
   auto* state = new WebViewState(*this, control.id, view);
   g_object_set_data_full(G_OBJECT(view), kStateKey, state, DeleteState);
 
-  WebKitUserStyleSheet* style =
+  g_autoptr(WebKitUserStyleSheet) style =
       webkit_user_style_sheet_new(kNoScrollBarsStyle, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                   WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
   webkit_user_content_manager_add_style_sheet(manager.get(), style);
-  webkit_user_style_sheet_unref(style);
 
   state->OnScriptMessages(kNavigationHandler, G_CALLBACK(OnNavigationMessage));
   webkit_user_content_manager_register_script_message_handler_in_world(
       manager.get(), kNavigationHandler, kReportWorld);
-  WebKitUserScript* script = webkit_user_script_new_for_world(
+  g_autoptr(WebKitUserScript) script = webkit_user_script_new_for_world(
       WithLimits(kNavigationScript, {kMaxPageText}).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kReportWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager.get(), script);
-  webkit_user_script_unref(script);
 
   state->OnScriptMessages(kRetryHandler, G_CALLBACK(OnRetryMessage));
   webkit_user_content_manager_register_script_message_handler(manager.get(), kRetryHandler);
 
   ConnectPageRequests(view);
-  g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), state);
-  g_signal_connect(view, "permission-request", G_CALLBACK(OnPermissionRequest), state);
-  g_signal_connect(view, "authenticate", G_CALLBACK(OnAuthenticate), state);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), state);
+  state->OnViewSignal("script-dialog", G_CALLBACK(OnScriptDialog));
+  state->OnViewSignal("permission-request", G_CALLBACK(OnPermissionRequest));
+  state->OnViewSignal("authenticate", G_CALLBACK(OnAuthenticate));
+  state->OnViewSignal("web-process-terminated", G_CALLBACK(OnWebProcessTerminated));
   // Pages are refused full screen unless the view's owner allows it.
   webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(view), FALSE);
-  g_signal_connect(view, "enter-fullscreen", G_CALLBACK(OnEnterFullScreen), state);
-  g_signal_connect(view, "leave-fullscreen", G_CALLBACK(OnLeaveFullScreen), state);
+  state->OnViewSignal("enter-fullscreen", G_CALLBACK(OnEnterFullScreen));
+  state->OnViewSignal("leave-fullscreen", G_CALLBACK(OnLeaveFullScreen));
   DressForLoading(view);
   return GTK_WIDGET(view);
 }
@@ -570,7 +543,7 @@ void GtkBackend::WebKeepToGameAddresses(WindowId view) {
   WebViewState* state = FindState(*this, view);
   if (!state || state->game_addresses_only) return;
   state->game_addresses_only = true;
-  g_signal_connect(state->view, "decide-policy", G_CALLBACK(OnDecideGamePolicy), state);
+  state->OnViewSignal("decide-policy", G_CALLBACK(OnDecideGamePolicy));
 }
 
 void GtkBackend::WebLeaveFullScreen(WindowId view) {
@@ -588,18 +561,16 @@ void GtkBackend::WebExposeExternal(WindowId view) {
   state->OnScriptMessages(kExternalHandler, G_CALLBACK(OnExternalMessage));
   webkit_user_content_manager_register_script_message_handler_in_world(manager, kExternalHandler,
                                                                        kReportWorld);
-  WebKitUserScript* bridge = webkit_user_script_new_for_world(
+  g_autoptr(WebKitUserScript) bridge = webkit_user_script_new_for_world(
       WithLimits(kExternalBridgeScript, {kMaxAncestorOrigins}).c_str(),
       WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
       kReportWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, bridge);
-  webkit_user_script_unref(bridge);
-  WebKitUserScript* script =
+  g_autoptr(WebKitUserScript) script =
       webkit_user_script_new(WithLimits(kExternalScript, {kMaxPageText, kMaxExternalArgs}).c_str(),
                              WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
 }
 
 }  // namespace platform::gtk
