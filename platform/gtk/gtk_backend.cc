@@ -34,18 +34,16 @@ constexpr char kImageButtonCss[] =
 }  // namespace
 
 GtkBackend::GtkBackend() {
-  GtkCssProvider* css = gtk_css_provider_new();
+  g_autoptr(GtkCssProvider) css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, kImageButtonCss, -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
 
   // Windows that set no icon of their own (the launcher, question boxes) show the executable's,
   // at every size it is drawn at.
   if (const Image* icon = LoadExecutableIcon()) {
-    GList* pixbufs = PixbufListFromIcon(*icon);
+    g_autolist(GdkPixbuf) pixbufs = PixbufListFromIcon(*icon);
     gtk_window_set_default_icon_list(pixbufs);
-    g_list_free_full(pixbufs, g_object_unref);
   }
 }
 
@@ -90,7 +88,7 @@ NativeWindow* GtkBackend::TopLevelOf(WindowId window) {
 
 GtkWindow* GtkBackend::ToplevelWindow(WindowId window) {
   NativeWindow* native = TopLevelOf(window);
-  return native ? GTK_WINDOW(native->widget) : nullptr;
+  return native ? GTK_WINDOW(native->widget.get()) : nullptr;
 }
 
 void GtkBackend::DestroyWindow(WindowId window) {
@@ -112,16 +110,10 @@ void GtkBackend::DestroyTree(WindowId window) {
   native = Find(window);  // the product's destroy handling may not remove it, but be safe
   if (!native) return;
   if (native->is_control && native->control_kind == ControlKind::kWebView) ReleaseWebView(*native);
-  GtkWidget* widget = native->widget;
-  if (native->frame) cairo_surface_destroy(native->frame);
-  if (native->frame_opaque) cairo_region_destroy(native->frame_opaque);
-  if (native->normal_surface) cairo_surface_destroy(native->normal_surface);
-  if (native->hot_surface) cairo_surface_destroy(native->hot_surface);
-  if (native->normal_surface_2x) cairo_surface_destroy(native->normal_surface_2x);
-  if (native->hot_surface_2x) cairo_surface_destroy(native->hot_surface_2x);
   const WindowId parent = native->parent;
-  windows_.erase(window);
-  if (widget) gtk_widget_destroy(widget);
+  // Out of the table before the record's handles destroy its widget and free its pictures, so
+  // that no handler run by the destruction finds the window.
+  windows_.extract(window);
   if (parent != kNoWindow) {
     if (NativeWindow* top = TopLevelOf(parent)) UpdateShape(*top);
   }
@@ -133,36 +125,34 @@ std::string ProgramDataFolder() {
 }
 
 GDBusInterfaceInfo* ParseInterfaceInfo(const char* xml, const char* name) {
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, nullptr);
-  GDBusInterfaceInfo* interface = g_dbus_node_info_lookup_interface(node, name);
-  g_dbus_interface_info_ref(interface);
-  g_dbus_node_info_unref(node);
-  return interface;
+  g_autoptr(GDBusNodeInfo) node = g_dbus_node_info_new_for_xml(xml, nullptr);
+  return g_dbus_interface_info_ref(g_dbus_node_info_lookup_interface(node, name));
 }
 
-GdkPixbuf* PixbufFromImage(const Image& image) {
+Owned<GdkPixbuf> PixbufFromImage(const Image& image) {
   if (image.GetWidth() <= 0 || image.GetHeight() <= 0) return nullptr;
-  GBytes* bytes = g_bytes_new(image.Rgba().data(), image.Rgba().size());
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.GetWidth(),
-                                image.GetHeight(), image.GetWidth() * 4);
-  g_bytes_unref(bytes);
-  return pixbuf;
+  g_autoptr(GBytes) bytes = g_bytes_new(image.Rgba().data(), image.Rgba().size());
+  return Owned<GdkPixbuf>(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
+                                                    image.GetWidth(), image.GetHeight(),
+                                                    image.GetWidth() * 4));
 }
 
 GList* PixbufListFromIcon(const Image& icon) {
   GList* pixbufs = nullptr;
   for (const Image* picture : IconPictures(icon)) {
-    if (GdkPixbuf* pixbuf = PixbufFromImage(*picture)) pixbufs = g_list_append(pixbufs, pixbuf);
+    if (Owned<GdkPixbuf> pixbuf = PixbufFromImage(*picture)) {
+      pixbufs = g_list_append(pixbufs, pixbuf.release());
+    }
   }
   return pixbufs;
 }
 
-cairo_surface_t* SurfaceFromImage(const Image& image, int scale) {
+OwnedSurface SurfaceFromImage(const Image& image, int scale) {
   const int width = image.GetWidth();
   const int height = image.GetHeight();
   if (width <= 0 || height <= 0) return nullptr;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  OwnedSurface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  cairo_surface_t* surface = owned.get();
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
@@ -178,7 +168,7 @@ cairo_surface_t* SurfaceFromImage(const Image& image, int scale) {
   }
   cairo_surface_mark_dirty(surface);
   cairo_surface_set_device_scale(surface, scale, scale);
-  return surface;
+  return owned;
 }
 
 }  // namespace gtk

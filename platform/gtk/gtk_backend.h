@@ -16,6 +16,7 @@
 
 #include "platform/api/backend.h"
 #include "platform/api/runtime.h"
+#include "platform/gtk/gtk_owned.h"
 
 namespace platform::gtk {
 
@@ -27,17 +28,19 @@ struct NativeWindow {
   ControlKind control_kind = ControlKind::kPushButton;  // for controls
   bool is_control = false;
   Rect rect;  // controls: position and size in the parent's client coordinates
-  // Top-level: the GtkWindow. Layer: its GtkFixed. Control: the control's widget.
-  GtkWidget* widget = nullptr;
+  // Top-level: the GtkWindow. Layer: its GtkFixed. Control: the control's widget. Destroyed
+  // with the record.
+  OwnedWidget widget;
 
   // Top-levels only.
   GtkWidget* client = nullptr;   // GtkOverlay filling the window
   GtkWidget* content = nullptr;  // main child: frame area (layered) or GtkFixed (plain)
   bool layered = false;
-  cairo_surface_t* frame = nullptr;        // last pushed frame, premultiplied ARGB32, with the
-                                           // frame's scale as the surface's device scale
-  cairo_region_t* frame_opaque = nullptr;  // pixels of the frame with alpha > 0, in the
-                                           // frame's own (device) pixels
+  OwnedSurface frame;        // last pushed frame, premultiplied ARGB32, with the frame's scale
+                             // as the surface's device scale
+  OwnedRegion frame_opaque;  // pixels of the frame with alpha > 0, in the frame's own (device)
+                             // pixels
+  SignalConnection composited_changed;  // layered: the screen's, which outlives the window
   int frame_scale = 1;
   Point last_position{INT32_MIN, INT32_MIN};
   Size last_size{-1, -1};
@@ -56,10 +59,10 @@ struct NativeWindow {
   // Image buttons only.
   std::unique_ptr<Image> normal_picture;
   std::unique_ptr<Image> hot_picture;
-  cairo_surface_t* normal_surface = nullptr;
-  cairo_surface_t* hot_surface = nullptr;
-  cairo_surface_t* normal_surface_2x = nullptr;  // for windows scaled by 2 or more
-  cairo_surface_t* hot_surface_2x = nullptr;
+  OwnedSurface normal_surface;
+  OwnedSurface hot_surface;
+  OwnedSurface normal_surface_2x;  // for windows scaled by 2 or more
+  OwnedSurface hot_surface_2x;
 };
 
 class GtkBackend : public Backend {
@@ -159,12 +162,12 @@ std::string ProgramDataFolder();
 GDBusInterfaceInfo* ParseInterfaceInfo(const char* xml, const char* name);
 
 // A pixbuf copy of an image with straight alpha (what GTK takes for icons).
-GdkPixbuf* PixbufFromImage(const Image& image);
-// Pixbuf copies of every picture of an icon (see IconPictures), smallest first; the caller frees
-// the list with g_list_free_full(list, g_object_unref).
+Owned<GdkPixbuf> PixbufFromImage(const Image& image);
+// Pixbuf copies of every picture of an icon (see IconPictures), smallest first; the caller owns
+// the list and its pixbufs (g_autolist(GdkPixbuf)).
 GList* PixbufListFromIcon(const Image& icon);
 // A premultiplied ARGB32 surface copy of an image with straight alpha, drawn at `scale` device
 // pixels per logical pixel.
-cairo_surface_t* SurfaceFromImage(const Image& image, int scale = 1);
+OwnedSurface SurfaceFromImage(const Image& image, int scale = 1);
 
 }  // namespace platform::gtk

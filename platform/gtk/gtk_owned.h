@@ -157,9 +157,11 @@ using BusNameWatch = OwnedId<g_bus_unwatch_name>;
 class SignalConnection {
  public:
   SignalConnection() { g_weak_ref_init(&instance_, nullptr); }
+  // `destroy_data`, when given, frees `data` once the handler is gone.
   SignalConnection(gpointer instance, const char* signal, GCallback callback, gpointer data,
-                   GConnectFlags flags = GConnectFlags(0))
-      : id_(g_signal_connect_data(instance, signal, callback, data, nullptr, flags)) {
+                   GClosureNotify destroy_data = nullptr)
+      : id_(g_signal_connect_data(instance, signal, callback, data, destroy_data,
+                                  GConnectFlags(0))) {
     g_weak_ref_init(&instance_, instance);
   }
   ~SignalConnection() {

@@ -137,7 +137,7 @@ void LookUpSessionAddress(GTask* task, gpointer, gpointer, GCancellable* cancell
 
 class StatusNotifierIcon : public TrayIcon {
  public:
-  StatusNotifierIcon(Runtime& runtime, WindowId owner, int icon_id, GdkPixbuf* icon,
+  StatusNotifierIcon(Runtime& runtime, WindowId owner, int icon_id, Owned<GdkPixbuf> icon,
                      const std::string& tooltip);
   ~StatusNotifierIcon() override;
   StatusNotifierIcon(const StatusNotifierIcon&) = delete;
@@ -205,7 +205,7 @@ class StatusNotifierIcon : public TrayIcon {
 };
 
 StatusNotifierIcon::StatusNotifierIcon(Runtime& runtime, WindowId owner, int icon_id,
-                                       GdkPixbuf* icon, const std::string& tooltip)
+                                       Owned<GdkPixbuf> icon, const std::string& tooltip)
     : runtime_(runtime),
       owner_(owner),
       icon_id_(icon_id),
@@ -216,8 +216,8 @@ StatusNotifierIcon::StatusNotifierIcon(Runtime& runtime, WindowId owner, int ico
       }()),
       title_(tooltip.empty() ? kDefaultTitle : tooltip),
       tooltip_(tooltip),
-      icon_(icon),
-      pixmaps_(g_variant_ref_sink(IconPixmaps(icon))),
+      icon_(std::move(icon)),
+      pixmaps_(g_variant_ref_sink(IconPixmaps(icon_.get()))),
       setup_(g_cancellable_new()) {
   g_autoptr(GTask) task = g_task_new(nullptr, setup_.get(), OnAddressFound, this);
   g_task_run_in_thread(task, LookUpSessionAddress);
@@ -455,9 +455,10 @@ void StatusNotifierIcon::HideFallback() {
 
 std::unique_ptr<TrayIcon> GtkBackend::AddTrayIcon(WindowId owner, int icon_id, const Image& icon,
                                                   const std::string& tooltip) {
-  GdkPixbuf* pixbuf = PixbufFromImage(icon);
+  Owned<GdkPixbuf> pixbuf = PixbufFromImage(icon);
   if (!pixbuf) return nullptr;
-  return std::make_unique<StatusNotifierIcon>(runtime(), owner, icon_id, pixbuf, tooltip);
+  return std::make_unique<StatusNotifierIcon>(runtime(), owner, icon_id, std::move(pixbuf),
+                                              tooltip);
 }
 
 }  // namespace platform::gtk

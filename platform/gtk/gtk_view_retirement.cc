@@ -15,7 +15,7 @@ constexpr guint kUnloadDeadlineMs = 2000;
 
 class RetiringView {
  public:
-  explicit RetiringView(WebKitWebView* view);
+  explicit RetiringView(OwnedWidget view);
   ~RetiringView();
   RetiringView(const RetiringView&) = delete;
   RetiringView& operator=(const RetiringView&) = delete;
@@ -37,7 +37,7 @@ class RetiringView {
 
   WebKitWebView* web_view() const { return WEBKIT_WEB_VIEW(view_.get()); }
 
-  OwnedWidget view_;  // a reference of its own keeps the view once it has left its window
+  OwnedWidget view_;
   std::vector<SignalConnection> handlers_;
   SourceId due_;  // the source that finishes the retirement
 };
@@ -47,18 +47,18 @@ std::set<RetiringView*>& Retiring() {
   return retiring;
 }
 
-RetiringView::RetiringView(WebKitWebView* view) : view_(OwnWidget(GTK_WIDGET(view))) {
+RetiringView::RetiringView(OwnedWidget view) : view_(std::move(view)) {
   Retiring().insert(this);
   if (GtkWidget* parent = gtk_widget_get_parent(view_.get())) {
     gtk_container_remove(GTK_CONTAINER(parent), view_.get());
   }
-  handlers_.emplace_back(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
-  handlers_.emplace_back(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
-  handlers_.emplace_back(view, "script-dialog", G_CALLBACK(OnScriptDialog), this);
-  handlers_.emplace_back(view, "authenticate", G_CALLBACK(OnAuthenticate), this);
-  handlers_.emplace_back(view, "permission-request", G_CALLBACK(OnPermissionRequest), this);
+  handlers_.emplace_back(view_.get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
+  handlers_.emplace_back(view_.get(), "load-failed", G_CALLBACK(OnLoadFailed), this);
+  handlers_.emplace_back(view_.get(), "script-dialog", G_CALLBACK(OnScriptDialog), this);
+  handlers_.emplace_back(view_.get(), "authenticate", G_CALLBACK(OnAuthenticate), this);
+  handlers_.emplace_back(view_.get(), "permission-request", G_CALLBACK(OnPermissionRequest), this);
   due_.reset(g_timeout_add(kUnloadDeadlineMs, OnDue, this));
-  webkit_web_view_load_uri(view, "about:blank");
+  webkit_web_view_load_uri(web_view(), "about:blank");
 }
 
 // The members then remove the source, disconnect the handlers and destroy the view.
@@ -113,8 +113,8 @@ gboolean RetiringView::OnDue(gpointer self) {
 
 }  // namespace
 
-void RetireWebView(WebKitWebView* view) {
-  new RetiringView(view);
+void RetireWebView(OwnedWidget view) {
+  new RetiringView(std::move(view));
 }
 
 void FinishRetiringWebViews() {

@@ -8,13 +8,15 @@
 
 #include <webkit2/webkit2.h>
 
+#include "platform/gtk/gtk_owned.h"
+
 namespace platform::gtk {
 
-// Takes `view` out of its window (the window may then be destroyed) and retires it: it loads
-// about:blank, which runs the page's unload handlers as closing the view would, answering any
+// Takes the web view `view` out of its window (the window may then be destroyed) and retires it: it
+// loads about:blank, which runs the page's unload handlers as closing the view would, answering any
 // dialog without showing one, and once that load has finished (or two seconds have passed) its
 // web process is ended and the view destroyed. No handler of the product's sees any of it.
-void RetireWebView(WebKitWebView* view);
+void RetireWebView(OwnedWidget view);
 
 // Destroys the views still being retired as closing them would, without ending their web
 // processes: the program ends, and with it every loop that could finish a retirement.

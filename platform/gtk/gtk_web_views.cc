@@ -201,7 +201,7 @@ WebViewState* FindState(GtkBackend& backend, WindowId view) {
   if (!window || !window->is_control || window->control_kind != ControlKind::kWebView) {
     return nullptr;
   }
-  return StateOf(window->widget);
+  return StateOf(window->widget.get());
 }
 
 // --- Shared web context ---
@@ -501,9 +501,9 @@ GtkWidget* GtkBackend::CreateWebView(NativeWindow& control) {
 
 void GtkBackend::ReleaseWebView(NativeWindow& control) {
   // Deleting the state disconnects every handler: nothing is reported while the view goes.
-  if (StateOf(control.widget)) g_object_set_data(G_OBJECT(control.widget), kStateKey, nullptr);
-  RetireWebView(WEBKIT_WEB_VIEW(control.widget));
-  control.widget = nullptr;  // the retirement destroys it
+  GtkWidget* view = control.widget.get();
+  if (StateOf(view)) g_object_set_data(G_OBJECT(view), kStateKey, nullptr);
+  RetireWebView(std::move(control.widget));  // which destroys it
 }
 
 void GtkBackend::WebNavigate(WindowId view, const std::string& url) {

@@ -137,9 +137,9 @@ gboolean OnFrameDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   NativeWindow* window = Resolve(data);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   if (window && window->frame) {
-    cairo_set_source_surface(cr, window->frame, 0, 0);
+    cairo_set_source_surface(cr, window->frame.get(), 0, 0);
     // A frame drawn for another scale (the 2x skin on a desktop scaled by 3) is resampled.
-    if (window->frame_scale != gtk_widget_get_scale_factor(window->widget)) {
+    if (window->frame_scale != gtk_widget_get_scale_factor(window->widget.get())) {
       cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     }
   } else {
@@ -157,7 +157,7 @@ void OnCompositedChanged(GdkScreen*, gpointer data) {
 
 gboolean OnMappedLayered(GtkWidget*, GdkEvent*, gpointer data) {
   if (NativeWindow* window = Resolve(data)) {
-    gtk_widget_input_shape_combine_region(window->widget, nullptr);
+    gtk_widget_input_shape_combine_region(window->widget.get(), nullptr);
     static_cast<WindowRef*>(data)->backend->UpdateShape(*window);
   }
   return FALSE;
@@ -172,7 +172,7 @@ void OnRealizeLayered(GtkWidget*, gpointer data) {
 void OnScaleChanged(GObject*, GParamSpec*, gpointer data) {
   if (NativeWindow* window = Resolve(data)) {
     static_cast<WindowRef*>(data)->backend->UpdateShape(*window);
-    gtk_widget_queue_draw(window->widget);
+    gtk_widget_queue_draw(window->widget.get());
     // The product may push a frame drawn for the new scale; until then this one is resampled.
     Message changed;
     changed.window = window->id;
@@ -194,10 +194,10 @@ void OnButtonClicked(GtkButton*, gpointer data) {
 gboolean OnImageButtonDraw(GtkWidget* area, cairo_t* cr, gpointer data) {
   NativeWindow* button = Resolve(data);
   if (!button) return FALSE;
-  const bool hot = gtk_widget_get_state_flags(button->widget) & GTK_STATE_FLAG_PRELIGHT;
+  const bool hot = gtk_widget_get_state_flags(button->widget.get()) & GTK_STATE_FLAG_PRELIGHT;
   const bool sharp = gtk_widget_get_scale_factor(area) >= 2 && button->normal_surface_2x;
-  cairo_surface_t* normal = sharp ? button->normal_surface_2x : button->normal_surface;
-  cairo_surface_t* hot_picture = sharp ? button->hot_surface_2x : button->hot_surface;
+  cairo_surface_t* normal = sharp ? button->normal_surface_2x.get() : button->normal_surface.get();
+  cairo_surface_t* hot_picture = sharp ? button->hot_surface_2x.get() : button->hot_surface.get();
   cairo_surface_t* picture = hot && hot_picture ? hot_picture : normal;
   if (picture) {
     // Centred, as image buttons place a picture without text; what does not fit is cut off at
@@ -222,10 +222,9 @@ void ApplyButtonCursor(GtkWidget* widget) {
   GdkWindow* event_window = gtk_button_get_event_window(GTK_BUTTON(widget));
   if (!event_window) return;
   const bool hand = g_object_get_data(G_OBJECT(widget), "kelvarin-hand-cursor") != nullptr;
-  GdkCursor* cursor =
+  g_autoptr(GdkCursor) cursor =
       hand ? gdk_cursor_new_from_name(gtk_widget_get_display(widget), "pointer") : nullptr;
   gdk_window_set_cursor(event_window, cursor);
-  if (cursor) g_object_unref(cursor);
 }
 
 void OnImageButtonRealize(GtkWidget* widget, gpointer) {
@@ -234,9 +233,9 @@ void OnImageButtonRealize(GtkWidget* widget, gpointer) {
 
 // The window's shape in device pixels for a window scale of `scale`, from a region in the pixels
 // of a frame drawn at `frame_scale`: each run covers every device pixel it touches.
-cairo_region_t* DeviceRegion(const cairo_region_t* frame_region, int frame_scale, int scale) {
-  if (frame_scale == scale) return cairo_region_copy(frame_region);
-  cairo_region_t* device = cairo_region_create();
+OwnedRegion DeviceRegion(const cairo_region_t* frame_region, int frame_scale, int scale) {
+  if (frame_scale == scale) return OwnedRegion(cairo_region_copy(frame_region));
+  OwnedRegion device(cairo_region_create());
   const int runs = cairo_region_num_rectangles(frame_region);
   for (int i = 0; i < runs; ++i) {
     cairo_rectangle_int_t r;
@@ -245,7 +244,7 @@ cairo_region_t* DeviceRegion(const cairo_region_t* frame_region, int frame_scale
     const int x1 = ((r.x + r.width) * scale + frame_scale - 1) / frame_scale;
     const int y1 = ((r.y + r.height) * scale + frame_scale - 1) / frame_scale;
     const cairo_rectangle_int_t scaled{x0, y0, x1 - x0, y1 - y0};
-    cairo_region_union_rectangle(device, &scaled);
+    cairo_region_union_rectangle(device.get(), &scaled);
   }
   return device;
 }
@@ -282,7 +281,7 @@ void ClearDeviceShape(GtkWidget* window, int kind) {
   gdk_x11_display_error_trap_pop_ignored(display);
 }
 
-cairo_region_t* OpaqueRegionOf(const Frame& frame) {
+OwnedRegion OpaqueRegionOf(const Frame& frame) {
   std::vector<cairo_rectangle_int_t> runs;
   for (int y = 0; y < frame.height; ++y) {
     const std::uint32_t* row = frame.pixels.data() + static_cast<std::size_t>(y) * frame.width;
@@ -294,7 +293,7 @@ cairo_region_t* OpaqueRegionOf(const Frame& frame) {
       if (x > start) runs.push_back({start, y, x - start, 1});
     }
   }
-  return cairo_region_create_rectangles(runs.data(), static_cast<int>(runs.size()));
+  return OwnedRegion(cairo_region_create_rectangles(runs.data(), static_cast<int>(runs.size())));
 }
 
 // Waits, for a second at most, until `done` answers true for the top-level's X window. The X
@@ -344,7 +343,7 @@ WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& request) {
   native.id = NewId();
   native.layered = request.layered;
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  native.widget = window;
+  native.widget = OwnWidget(window);
   gtk_window_set_title(GTK_WINDOW(window), request.title.c_str());
   gtk_window_set_decorated(GTK_WINDOW(window), request.decorated);
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), !request.taskbar_button);
@@ -371,9 +370,9 @@ WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& request) {
     Connect(window, "map-event", OnMappedLayered, this, native.id);
     // Moved to a screen of another scale: the shape follows, the frame is drawn anew.
     Connect(window, "notify::scale-factor", OnScaleChanged, this, native.id);
-    g_signal_connect_data(gtk_widget_get_screen(window), "composited-changed",
-                          G_CALLBACK(OnCompositedChanged), NewRef(this, native.id), FreeRef,
-                          GConnectFlags(0));
+    native.composited_changed =
+        SignalConnection(gtk_widget_get_screen(window), "composited-changed",
+                         G_CALLBACK(OnCompositedChanged), NewRef(this, native.id), FreeRef);
   } else {
     native.content = gtk_fixed_new();
     gtk_window_set_default_size(GTK_WINDOW(window), request.rect.Width(), request.rect.Height());
@@ -402,18 +401,18 @@ WindowId GtkBackend::CreateLayer(WindowId top_level) {
   native.id = NewId();
   native.parent = top_level;
   native.is_layer = true;
-  native.widget = gtk_fixed_new();
-  gtk_widget_set_halign(native.widget, GTK_ALIGN_FILL);
-  gtk_widget_set_valign(native.widget, GTK_ALIGN_FILL);
-  gtk_overlay_add_overlay(GTK_OVERLAY(top->client), native.widget);
+  native.widget = OwnWidget(gtk_fixed_new());
+  gtk_widget_set_halign(native.widget.get(), GTK_ALIGN_FILL);
+  gtk_widget_set_valign(native.widget.get(), GTK_ALIGN_FILL);
+  gtk_overlay_add_overlay(GTK_OVERLAY(top->client), native.widget.get());
   // The layer's own background lets input through to the frame beneath; its controls still
   // take their own input.
-  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(top->client), native.widget, TRUE);
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(top->client), native.widget.get(), TRUE);
   return Add(std::move(native)).id;
 }
 
 GtkWidget* GtkBackend::ControlContainer(NativeWindow& parent) {
-  if (parent.is_layer) return parent.widget;
+  if (parent.is_layer) return parent.widget.get();
   if (parent.content && GTK_IS_FIXED(parent.content)) return parent.content;
   return nullptr;
 }
@@ -452,7 +451,7 @@ WindowId GtkBackend::CreateControl(WindowId parent_id, const ControlSpec& reques
       widget = CreateWebView(control);
       break;
   }
-  control.widget = widget;
+  control.widget = OwnWidget(widget);
   gtk_widget_set_size_request(widget, request.rect.Width(), request.rect.Height());
 
   if (request.fill_parent && !parent->is_layer && parent->client) {
@@ -470,7 +469,7 @@ WindowId GtkBackend::CreateControl(WindowId parent_id, const ControlSpec& reques
 void GtkBackend::Present(WindowId window, Presentation how) {
   NativeWindow* native = Find(window);
   if (!native) return;
-  GtkWidget* widget = native->widget;
+  GtkWidget* widget = native->widget.get();
   if (native->parent != kNoWindow) {
     if (how == Presentation::kHide) {
       gtk_widget_hide(widget);
@@ -530,9 +529,10 @@ void GtkBackend::AwaitPresented(WindowId window) {
   if (!native) return;
   const NativeWindow::Awaited awaited = native->awaited;
   native->awaited = NativeWindow::Awaited::kNothing;
-  if (awaited == NativeWindow::Awaited::kOnScreen) WaitForWindowManager(native->widget, IsOnScreen);
+  if (awaited == NativeWindow::Awaited::kOnScreen)
+    WaitForWindowManager(native->widget.get(), IsOnScreen);
   if (awaited == NativeWindow::Awaited::kWithdrawn) {
-    WaitForWindowManager(native->widget, IsWithdrawn);
+    WaitForWindowManager(native->widget.get(), IsWithdrawn);
   }
 }
 
@@ -541,12 +541,12 @@ WindowState GtkBackend::GetState(WindowId window) {
   WindowState state;
   if (!native) return state;
   state.exists = true;
-  state.visible = gtk_widget_get_visible(native->widget);
+  state.visible = gtk_widget_get_visible(native->widget.get());
   if (native->parent != kNoWindow) return state;
-  state.decorated = gtk_window_get_decorated(GTK_WINDOW(native->widget));
+  state.decorated = gtk_window_get_decorated(GTK_WINDOW(native->widget.get()));
   state.fullscreen = native->fullscreen_wanted;
   state.maximized = native->maximized_wanted;
-  if (GdkWindow* gdk_window = gtk_widget_get_window(native->widget)) {
+  if (GdkWindow* gdk_window = gtk_widget_get_window(native->widget.get())) {
     const GdkWindowState flags = gdk_window_get_state(gdk_window);
     state.minimized = flags & GDK_WINDOW_STATE_ICONIFIED;
   }
@@ -556,10 +556,10 @@ WindowState GtkBackend::GetState(WindowId window) {
 void GtkBackend::SetDecorations(WindowId window, bool decorated, bool resizable) {
   NativeWindow* native = Find(window);
   if (!native || native->parent != kNoWindow) return;
-  gtk_window_set_decorated(GTK_WINDOW(native->widget), decorated);
+  gtk_window_set_decorated(GTK_WINDOW(native->widget.get()), decorated);
   // Windows without per-pixel content stay resizable for the window manager, so maximized and
   // full-screen states are never refused.
-  if (native->layered) gtk_window_set_resizable(GTK_WINDOW(native->widget), resizable);
+  if (native->layered) gtk_window_set_resizable(GTK_WINDOW(native->widget.get()), resizable);
 }
 
 void GtkBackend::MoveWindow(WindowId window, const Rect& rect) {
@@ -567,14 +567,15 @@ void GtkBackend::MoveWindow(WindowId window, const Rect& rect) {
   if (!native || native->is_layer) return;  // layers cover their top-level by construction
   if (native->is_control) {
     native->rect = rect;
-    if (GtkWidget* parent = gtk_widget_get_parent(native->widget); parent && GTK_IS_FIXED(parent)) {
-      gtk_fixed_move(GTK_FIXED(parent), native->widget, rect.left, rect.top);
-      gtk_widget_set_size_request(native->widget, rect.Width(), rect.Height());
+    if (GtkWidget* parent = gtk_widget_get_parent(native->widget.get());
+        parent && GTK_IS_FIXED(parent)) {
+      gtk_fixed_move(GTK_FIXED(parent), native->widget.get(), rect.left, rect.top);
+      gtk_widget_set_size_request(native->widget.get(), rect.Width(), rect.Height());
     }
     if (NativeWindow* top = TopLevelOf(native->parent)) UpdateShape(*top);
     return;
   }
-  GtkWindow* gtk_window = GTK_WINDOW(native->widget);
+  GtkWindow* gtk_window = GTK_WINDOW(native->widget.get());
   gtk_window_move(gtk_window, rect.left, rect.top);
   if (native->layered) gtk_widget_set_size_request(native->content, rect.Width(), rect.Height());
   gtk_window_resize(gtk_window, std::max(1, rect.Width()), std::max(1, rect.Height()));
@@ -614,11 +615,11 @@ Rect GtkBackend::GetWindowRect(WindowId window) {
   int y = 0;
   int width = 0;
   int height = 0;
-  gtk_window_get_position(GTK_WINDOW(native->widget), &x, &y);
-  gtk_window_get_size(GTK_WINDOW(native->widget), &width, &height);
+  gtk_window_get_position(GTK_WINDOW(native->widget.get()), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(native->widget.get()), &width, &height);
   if (native->layered && native->frame) {
-    width = cairo_image_surface_get_width(native->frame) / native->frame_scale;
-    height = cairo_image_surface_get_height(native->frame) / native->frame_scale;
+    width = cairo_image_surface_get_width(native->frame.get()) / native->frame_scale;
+    height = cairo_image_surface_get_height(native->frame.get()) / native->frame_scale;
   }
   return Rect::FromXYWH(x, y, width, height);
 }
@@ -626,7 +627,7 @@ Rect GtkBackend::GetWindowRect(WindowId window) {
 void GtkBackend::SetTitle(WindowId window, const std::string& title) {
   NativeWindow* native = Find(window);
   if (native && native->parent == kNoWindow) {
-    gtk_window_set_title(GTK_WINDOW(native->widget), title.c_str());
+    gtk_window_set_title(GTK_WINDOW(native->widget.get()), title.c_str());
   }
 }
 
@@ -637,13 +638,13 @@ void GtkBackend::SetIcon(WindowId window, const Image& icon) {
   // window property, so it is sent only when the icon changes (icons are the shared ones of
   // LoadIcon, which live as long as the process, so the address tells them apart).
   constexpr char kShownIcon[] = "kelvarin-shown-icon";
-  if (g_object_get_data(G_OBJECT(native->widget), kShownIcon) == &icon) return;
+  if (g_object_get_data(G_OBJECT(native->widget.get()), kShownIcon) == &icon) return;
   // The whole group, so the window manager and taskbar pick the size they show.
-  if (GList* pixbufs = PixbufListFromIcon(icon)) {
-    gtk_window_set_icon_list(GTK_WINDOW(native->widget), pixbufs);
-    g_list_free_full(pixbufs, g_object_unref);
-    g_object_set_data(G_OBJECT(native->widget), kShownIcon, const_cast<Image*>(&icon));
-  }
+  g_autolist(GdkPixbuf) pixbufs = PixbufListFromIcon(icon);
+  if (!pixbufs) return;
+  GtkWidget* widget = native->widget.get();
+  gtk_window_set_icon_list(GTK_WINDOW(widget), pixbufs);
+  g_object_set_data(G_OBJECT(widget), kShownIcon, const_cast<Image*>(&icon));
 }
 
 // Requests to come to the front arrive without an input event of ours (a tray host's click over
@@ -659,7 +660,7 @@ void GtkBackend::BringToTop(WindowId window) {
 
 int GtkBackend::GetScaleFactor(WindowId window) {
   NativeWindow* native = TopLevelOf(window);
-  return native ? std::max(1, gtk_widget_get_scale_factor(native->widget)) : 1;
+  return native ? std::max(1, gtk_widget_get_scale_factor(native->widget.get())) : 1;
 }
 
 void GtkBackend::PushFrame(WindowId window, Point origin, const Frame& frame) {
@@ -669,8 +670,8 @@ void GtkBackend::PushFrame(WindowId window, Point origin, const Frame& frame) {
   }
   const int width = frame.width / frame.scale;
   const int height = frame.height / frame.scale;
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
+  OwnedSurface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height));
+  cairo_surface_t* surface = owned.get();
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
@@ -680,15 +681,13 @@ void GtkBackend::PushFrame(WindowId window, Point origin, const Frame& frame) {
   }
   cairo_surface_mark_dirty(surface);
   cairo_surface_set_device_scale(surface, frame.scale, frame.scale);
-  if (native->frame) cairo_surface_destroy(native->frame);
-  native->frame = surface;
+  native->frame = std::move(owned);
   native->frame_scale = frame.scale;
-  if (native->frame_opaque) cairo_region_destroy(native->frame_opaque);
   native->frame_opaque = OpaqueRegionOf(frame);
 
   gtk_widget_set_size_request(native->content, width, height);
-  gtk_window_move(GTK_WINDOW(native->widget), origin.x, origin.y);
-  gtk_window_resize(GTK_WINDOW(native->widget), width, height);
+  gtk_window_move(GTK_WINDOW(native->widget.get()), origin.x, origin.y);
+  gtk_window_resize(GTK_WINDOW(native->widget.get()), width, height);
   UpdateShape(*native);
   gtk_widget_queue_draw(native->content);
 }
@@ -696,16 +695,18 @@ void GtkBackend::PushFrame(WindowId window, Point origin, const Frame& frame) {
 void GtkBackend::UpdateShape(NativeWindow& top) {
   if (!top.layered) return;
   // In device pixels: the frame's own, scaled to the window's where the two differ.
-  const int scale = std::max(1, gtk_widget_get_scale_factor(top.widget));
-  cairo_region_t* shape = top.frame_opaque ? DeviceRegion(top.frame_opaque, top.frame_scale, scale)
-                                           : cairo_region_create();
+  const int scale = std::max(1, gtk_widget_get_scale_factor(top.widget.get()));
+  OwnedRegion owned_shape = top.frame_opaque
+                                ? DeviceRegion(top.frame_opaque.get(), top.frame_scale, scale)
+                                : OwnedRegion(cairo_region_create());
+  cairo_region_t* shape = owned_shape.get();
   for (const auto& [id, layer] : windows_) {
-    if (layer.parent != top.id || !layer.is_layer || !gtk_widget_get_visible(layer.widget)) {
+    if (layer.parent != top.id || !layer.is_layer || !gtk_widget_get_visible(layer.widget.get())) {
       continue;
     }
     for (const auto& [control_id, control] : windows_) {
-      if (control.parent != layer.id || !control.widget ||
-          !gtk_widget_get_visible(control.widget)) {
+      if (control.parent != layer.id || !control.widget.get() ||
+          !gtk_widget_get_visible(control.widget.get())) {
         continue;
       }
       const cairo_rectangle_int_t area{control.rect.left * scale, control.rect.top * scale,
@@ -715,22 +716,21 @@ void GtkBackend::UpdateShape(NativeWindow& top) {
   }
   // With a compositor the alpha channel does the drawing and only input needs shaping; without
   // one the window is cut to its shape so transparent pixels show what lies beneath.
-  const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(top.widget));
+  const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(top.widget.get()));
   if (scale == 1) {
     if (composited) {
-      gtk_widget_shape_combine_region(top.widget, nullptr);
-      gtk_widget_input_shape_combine_region(top.widget, shape);
+      gtk_widget_shape_combine_region(top.widget.get(), nullptr);
+      gtk_widget_input_shape_combine_region(top.widget.get(), shape);
     } else {
-      gtk_widget_input_shape_combine_region(top.widget, nullptr);
-      gtk_widget_shape_combine_region(top.widget, shape);
+      gtk_widget_input_shape_combine_region(top.widget.get(), nullptr);
+      gtk_widget_shape_combine_region(top.widget.get(), shape);
     }
   } else {
-    gtk_widget_shape_combine_region(top.widget, nullptr);
-    gtk_widget_input_shape_combine_region(top.widget, nullptr);
-    ClearDeviceShape(top.widget, composited ? ShapeBounding : ShapeInput);
-    SetDeviceShape(top.widget, composited ? ShapeInput : ShapeBounding, shape);
+    gtk_widget_shape_combine_region(top.widget.get(), nullptr);
+    gtk_widget_input_shape_combine_region(top.widget.get(), nullptr);
+    ClearDeviceShape(top.widget.get(), composited ? ShapeBounding : ShapeInput);
+    SetDeviceShape(top.widget.get(), composited ? ShapeInput : ShapeBounding, shape);
   }
-  cairo_region_destroy(shape);
 }
 
 void GtkBackend::BeginMoveDrag(WindowId window, const Message& press) {
@@ -751,15 +751,11 @@ void GtkBackend::DispatchKeyToFocus(const Message& key) {
 void GtkBackend::SetImageButtonLook(WindowId button, const ImageButtonLook& look) {
   NativeWindow* native = Find(button);
   if (!native || native->control_kind != ControlKind::kImageButton) return;
-  for (cairo_surface_t* old : {native->normal_surface, native->hot_surface,
-                               native->normal_surface_2x, native->hot_surface_2x}) {
-    if (old) cairo_surface_destroy(old);
-  }
   native->normal_surface = look.normal ? SurfaceFromImage(*look.normal) : nullptr;
   native->hot_surface = look.hot ? SurfaceFromImage(*look.hot) : nullptr;
   native->normal_surface_2x = look.normal_2x ? SurfaceFromImage(*look.normal_2x, 2) : nullptr;
   native->hot_surface_2x = look.hot_2x ? SurfaceFromImage(*look.hot_2x, 2) : nullptr;
-  GtkWidget* widget = native->widget;
+  GtkWidget* widget = native->widget.get();
   g_object_set_data(G_OBJECT(widget), "kelvarin-hand-cursor",
                     look.hand_cursor ? GINT_TO_POINTER(1) : nullptr);
   gtk_widget_set_tooltip_text(widget, look.tooltip.empty() ? nullptr : look.tooltip.c_str());
