@@ -15,12 +15,28 @@ namespace platform::gtk {
 
 // --- Reference-counted and freed objects ---
 
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
+// Lets go of an object through `Free`, the library's own function for it.
+template <auto Free>
+struct FreeWith {
+  template <typename T>
+  void operator()(T* object) const {
+    Free(object);
+  }
 };
+
+// First `Finish`es the object (closes, cancels, destroys it), then drops the reference.
+template <auto Finish>
+struct FinishAndUnref {
+  template <typename T>
+  void operator()(T* object) const {
+    Finish(object);
+    g_object_unref(object);
+  }
+};
+
 // One reference to a GObject.
 template <typename T>
-using Owned = std::unique_ptr<T, ObjectUnref>;
+using Owned = std::unique_ptr<T, FreeWith<g_object_unref>>;
 
 // A new reference to `object`, which the caller keeps as well.
 template <typename T>
@@ -28,30 +44,13 @@ Owned<T> Ref(T* object) {
   return Owned<T>(static_cast<T*>(g_object_ref(object)));
 }
 
-struct VariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using OwnedVariant = std::unique_ptr<GVariant, VariantUnref>;
-
-struct SurfaceDestroy {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-using OwnedSurface = std::unique_ptr<cairo_surface_t, SurfaceDestroy>;
-
-struct RegionDestroy {
-  void operator()(cairo_region_t* region) const { cairo_region_destroy(region); }
-};
-using OwnedRegion = std::unique_ptr<cairo_region_t, RegionDestroy>;
+using OwnedVariant = std::unique_ptr<GVariant, FreeWith<g_variant_unref>>;
+using OwnedSurface = std::unique_ptr<cairo_surface_t, FreeWith<cairo_surface_destroy>>;
+using OwnedRegion = std::unique_ptr<cairo_region_t, FreeWith<cairo_region_destroy>>;
 
 // A widget this code destroys when done with it: a top-level, or a widget taken out of its
 // container. The handle's own reference keeps the pointer valid until then.
-struct WidgetDestroy {
-  void operator()(GtkWidget* widget) const {
-    gtk_widget_destroy(widget);
-    g_object_unref(widget);
-  }
-};
-using OwnedWidget = std::unique_ptr<GtkWidget, WidgetDestroy>;
+using OwnedWidget = std::unique_ptr<GtkWidget, FinishAndUnref<gtk_widget_destroy>>;
 
 // Takes `widget` into an OwnedWidget: a floating reference is sunk, otherwise one is added
 // beside the container's or GTK's list of top-levels.
@@ -61,23 +60,14 @@ inline OwnedWidget OwnWidget(GtkWidget* widget) {
 
 // --- D-Bus ---
 
+inline void CloseConnection(GDBusConnection* connection) {
+  g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
+}
 // A private bus connection, closed when its owner lets it go; the bus then releases its names.
-struct ConnectionClose {
-  void operator()(GDBusConnection* connection) const {
-    g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
-    g_object_unref(connection);
-  }
-};
-using PrivateConnection = std::unique_ptr<GDBusConnection, ConnectionClose>;
+using PrivateConnection = std::unique_ptr<GDBusConnection, FinishAndUnref<CloseConnection>>;
 
 // A cancellable that is cancelled when it goes, so that no pending call reaches its owner.
-struct CancelAndUnref {
-  void operator()(GCancellable* cancellable) const {
-    g_cancellable_cancel(cancellable);
-    g_object_unref(cancellable);
-  }
-};
-using CancelledOnDrop = std::unique_ptr<GCancellable, CancelAndUnref>;
+using CancelledOnDrop = std::unique_ptr<GCancellable, FinishAndUnref<g_cancellable_cancel>>;
 
 // An object exported on a connection; unexported when it goes. GDBus answers calls that were
 // already queued for it with an error instead of handing them to the vtable.
