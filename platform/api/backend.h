@@ -40,7 +40,6 @@ struct ControlSpec {
 enum class Presentation { kHide, kShow, kMinimize, kMaximize, kFullScreen, kRestore };
 
 struct WindowState {
-  bool exists = false;
   bool visible = false;
   bool minimized = false;
   bool maximized = false;
@@ -57,7 +56,7 @@ struct ImageButtonLook {
   const Image* hot_2x = nullptr;
   bool border = false;
   bool hand_cursor = false;
-  bool transparent = true;  // the parent's background shows behind the picture
+  bool transparent = false;  // the parent's background shows behind the picture, not a face
   std::string tooltip;
 };
 

@@ -52,8 +52,6 @@ class DHtmlDialog : public Dialog {
   void KeepPageToGameAddresses();
   void OnControlNotify(const Message& message) override;
 
-  WindowId GetBrowserWindow() const { return browser_; }
-
  private:
   // Logs a call refused to `caller`, once for each origin refused.
   void LogRefusedCaller(const ScriptCaller& caller);

@@ -29,7 +29,6 @@ struct DialogTemplate {
   std::uint32_t ex_style = 0;
   Rect rect;  // dialog units
   std::string caption;
-  std::string font_face;
   int font_points = 8;
   std::vector<DialogControlTemplate> controls;  // in template (tab) order
 

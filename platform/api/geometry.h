@@ -28,9 +28,6 @@ struct Rect {
   constexpr int Width() const { return right - left; }
   constexpr int Height() const { return bottom - top; }
   constexpr Point TopLeft() const { return Point{left, top}; }
-  constexpr bool Contains(Point p) const {
-    return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
-  }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 

@@ -24,10 +24,7 @@ inline constexpr int IDNO = 7;
 inline constexpr std::uint32_t WS_POPUP = 0x80000000u;
 inline constexpr std::uint32_t WS_VISIBLE = 0x10000000u;
 inline constexpr std::uint32_t WS_CAPTION = 0x00C00000u;
-inline constexpr std::uint32_t WS_SYSMENU = 0x00080000u;
 inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000u;
-inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000u;
-inline constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000u;
 inline constexpr std::uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000u;
 inline constexpr std::uint32_t DS_CENTER = 0x0800u;
 
@@ -41,7 +38,6 @@ inline constexpr unsigned VK_F12 = 0x7B;
 
 // Mouse messages carried by a tray notification.
 inline constexpr unsigned WM_MOUSEMOVE = 0x0200;
-inline constexpr unsigned WM_LBUTTONDOWN = 0x0201;
 inline constexpr unsigned WM_LBUTTONUP = 0x0202;
 inline constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr unsigned WM_RBUTTONDOWN = 0x0204;
@@ -75,8 +71,7 @@ enum class MessageKind {
   kLButtonDown,  // `point` in window coordinates
   kRButtonDown,
   kRButtonUp,
-  kKeyDown,  // `key` is the virtual-key code
-  kKeyUp,
+  kKeyDown,              // `key` is the virtual-key code
   kNavigateComplete,     // a web view committed a navigation of a frame; `url`, `top_frame`
   kExternalCall,         // page script called window.external.`method`(`args`)
   kTrayNotify,           // `tray_id`, `mouse_message`

@@ -72,7 +72,6 @@ std::optional<DialogTemplate> LoadDialogTemplate(int id) {
   dialog.ex_style = ReadStyle(file.get(), "Dialog", "ExStyle");
   dialog.rect = ReadRect(file.get(), "Dialog");
   dialog.caption = ReadString(file.get(), "Dialog", "Caption");
-  dialog.font_face = ReadString(file.get(), "Dialog", "FontFace");
   dialog.font_points = ReadInt(file.get(), "Dialog", "FontPoints");
   if (dialog.font_points <= 0) dialog.font_points = 8;
 

@@ -239,7 +239,6 @@ void Runtime::Dispatch(const Message& message) {
       if (object) object->OnScaleChanged();
       return;
     case MessageKind::kKeyDown:
-    case MessageKind::kKeyUp:
       return;  // keys go through PreTranslate and then the backend's own handling
     case MessageKind::kCommand:
     case MessageKind::kNavigateComplete:

@@ -26,10 +26,12 @@ namespace {
 
 // No transition: the theme's hover animation changes nothing visible on these buttons (they
 // draw their own picture, which switches at once), yet it repaints them for every frame of it,
-// and so the page beneath their edge as well.
+// and so the page beneath their edge as well. A see-through button draws no face at all, hovered
+// or not, so what lies behind it shows around its picture.
 constexpr char kImageButtonCss[] =
-    ".kelvarin-image-button { background: none; border: none; box-shadow: none; padding: 0;"
-    " margin: 0; min-width: 0; min-height: 0; outline: none; transition: none; }";
+    ".kelvarin-image-button { padding: 0; margin: 0; min-width: 0; min-height: 0; outline: none;"
+    " transition: none; }"
+    " .kelvarin-image-button.see-through { background: none; border: none; box-shadow: none; }";
 
 }  // namespace
 

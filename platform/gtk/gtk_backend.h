@@ -49,16 +49,13 @@ struct NativeWindow {
   // What the last Present asked of the window manager, until AwaitPresented has seen it done.
   enum class Awaited { kNothing, kOnScreen, kWithdrawn };
   Awaited awaited = Awaited::kNothing;
-  // The last key event given to the product's pre-translation. WebKit hands a key that the
+  // The last key press given to the product's pre-translation. WebKit hands a key that the
   // page did not use back to the window as a copy of the same event; that copy must not be
   // pre-translated a second time (F11 would toggle twice).
   guint32 last_key_time = 0;
   guint16 last_key_code = 0;
-  GdkEventType last_key_type = GDK_NOTHING;
 
   // Image buttons only.
-  std::unique_ptr<Image> normal_picture;
-  std::unique_ptr<Image> hot_picture;
   OwnedSurface normal_surface;
   OwnedSurface hot_surface;
   OwnedSurface normal_surface_2x;  // for windows scaled by 2 or more

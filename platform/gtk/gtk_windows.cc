@@ -73,13 +73,11 @@ gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
   NativeWindow* window = Resolve(data);
   if (!window) return FALSE;
-  if (event->time == window->last_key_time && event->hardware_keycode == window->last_key_code &&
-      event->type == window->last_key_type) {
+  if (event->time == window->last_key_time && event->hardware_keycode == window->last_key_code) {
     return FALSE;  // the same press handed back by the page: normal handling only
   }
   window->last_key_time = event->time;
   window->last_key_code = event->hardware_keycode;
-  window->last_key_type = event->type;
   Message key;
   key.window = window->id;
   key.kind = MessageKind::kKeyDown;
@@ -540,7 +538,6 @@ WindowState GtkBackend::GetState(WindowId window) {
   NativeWindow* native = Find(window);
   WindowState state;
   if (!native) return state;
-  state.exists = true;
   state.visible = gtk_widget_get_visible(native->widget.get());
   if (native->parent != kNoWindow) return state;
   state.decorated = gtk_window_get_decorated(GTK_WINDOW(native->widget.get()));
@@ -760,6 +757,12 @@ void GtkBackend::SetImageButtonLook(WindowId button, const ImageButtonLook& look
                     look.hand_cursor ? GINT_TO_POINTER(1) : nullptr);
   gtk_widget_set_tooltip_text(widget, look.tooltip.empty() ? nullptr : look.tooltip.c_str());
   gtk_button_set_relief(GTK_BUTTON(widget), look.border ? GTK_RELIEF_NORMAL : GTK_RELIEF_NONE);
+  GtkStyleContext* style = gtk_widget_get_style_context(widget);
+  if (look.transparent) {
+    gtk_style_context_add_class(style, "see-through");
+  } else {
+    gtk_style_context_remove_class(style, "see-through");
+  }
   if (gtk_widget_get_realized(widget)) ApplyButtonCursor(widget);
   gtk_widget_queue_draw(widget);
 }

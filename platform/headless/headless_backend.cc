@@ -174,7 +174,7 @@ void HeadlessBackend::Present(WindowId window, Presentation how) {
     return;
   }
   const Rect before = record.placement.rect();
-  record.placement.Present(how, work_area_, screen_);
+  record.placement.Present(how, work_area_, kScreen);
   Place(window, before);
 }
 
@@ -183,7 +183,6 @@ WindowState HeadlessBackend::GetState(WindowId window) {
   if (it == windows_.end()) return WindowState{};
   const WindowRecord& record = it->second;
   WindowState state;
-  state.exists = true;
   state.visible = IsVisible(window);
   if (record.kind == Kind::kTopLevel) {
     state.minimized = record.placement.minimized();
@@ -305,7 +304,6 @@ void HeadlessBackend::PushFrame(WindowId window, Point origin, const Frame& fram
     headless::FailLoudly("PushFrame with a frame that is not a whole number of logical pixels");
   }
   record.frame = frame;
-  record.frame_origin = origin;
   const Rect before = record.placement.rect();
   record.placement.Move(
       Rect::FromXYWH(origin.x, origin.y, frame.width / frame.scale, frame.height / frame.scale));

@@ -43,7 +43,6 @@ class HeadlessBackend : public Backend {
   void SetWorkArea(const Rect& work_area) { work_area_ = work_area; }
   // The desktop's scale factor that every window reports (1 unless a test sets another).
   void SetScaleFactor(int scale) { scale_factor_ = scale; }
-  void SetScreen(const Rect& screen) { screen_ = screen; }
   // Whether a notification host shows tray icons (default true). When the host goes, every
   // live icon's owner gets kTrayIconGone, as after the real backend's grace.
   void SetTrayHostPresent(bool present);
@@ -212,7 +211,7 @@ class HeadlessBackend : public Backend {
   WindowId next_id_ = 1;
   Rect work_area_{0, 0, 1920, 1040};
   int scale_factor_ = 1;
-  Rect screen_{0, 0, 1920, 1080};
+  static constexpr Rect kScreen{0, 0, 1920, 1080};
   std::string module_file_name_;
   int refused_top_levels_ = 0;
   bool another_program_running_ = false;

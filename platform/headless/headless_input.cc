@@ -48,7 +48,7 @@ bool HeadlessBackend::PressKey(WindowId window, unsigned virtual_key) {
 }
 
 void HeadlessBackend::DispatchKeyToFocus(const Message& key) {
-  if (key.kind != MessageKind::kKeyDown && key.kind != MessageKind::kKeyUp) {
+  if (key.kind != MessageKind::kKeyDown) {
     headless::FailLoudly("DispatchKeyToFocus with a message that is not a key");
   }
   keys_dispatched_.push_back(key.key);

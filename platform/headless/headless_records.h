@@ -51,7 +51,6 @@ struct WindowRecord {
   std::optional<Size> icon;  // size of the last icon set
   int icons_set = 0;
   std::optional<Frame> frame;  // the last pushed frame, copied
-  Point frame_origin;
 
   // Layers and controls.
   bool shown = false;  // the window's own flag; ancestors decide whether it is visible

@@ -171,6 +171,25 @@ class LauncherOverlayTest(LauncherPageTestCase):
                     shot = self.wait_for_screen(lambda shot: not hot(shot), timeout=5)
                     self.assertFalse(hot(shot), f"not hot with the pointer at {outside}")
 
+    def test_buttons_draw_no_face_around_their_pictures(self):
+        self.launch()
+        self.wait_page_shown()
+        skin = SkinModel(root_colour())
+        # Points of each button's rectangle that its centred picture does not reach, away from
+        # the page, the other button and the rounded corners of a face: the skin shows there,
+        # with the pointer away or on the button.
+        buttons = {"close": (CLOSE_RECT, [(1019, 290), (1074, 290), (1050, 250), (1050, 335)]),
+                   "minimize": (MINIMIZE_RECT, [(963, 266), (1022, 243)])}
+        for name, (rect, corners) in buttons.items():
+            for pointer in ((30, 30), centre(rect)):
+                with self.subTest(button=name, pointer=pointer):
+                    mouse_move(*self.at(pointer))
+                    time.sleep(0.5)
+                    shot = self.screenshot()
+                    for point in corners:
+                        self.assertColourNear(self.pixel_at(shot, point), skin.shown(*point),
+                                              SKIN_TOLERANCE, f"the skin at {point}")
+
     def test_exit_prompt_no_keeps_the_launcher_and_yes_ends_the_program(self):
         program, window = self.launch()
         self.wait_page_shown()
