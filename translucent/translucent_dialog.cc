@@ -1,8 +1,11 @@
 #include "translucent/translucent_dialog.h"
 #include "translucent/dialog_keys.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "platform/api/window_metrics.h"
@@ -51,7 +54,7 @@ const platform::Image* CTranslucentDialog::SkinImage2x() {
 void CTranslucentDialog::ReleaseSkin() {
   m_pSkinImage.reset();
   m_pSkinImage2x.reset();
-  m_premultipliedSkin = platform::Frame{};
+  m_premultipliedSkin.reset();
   m_pPremultipliedArt = nullptr;
 }
 
@@ -96,17 +99,24 @@ void CTranslucentDialog::RenderFrame() {
   const platform::Image* art = GetScaleFactor() >= 2 ? SkinImage2x() : nullptr;
   if (!art) art = m_pSkinImage.get();
   // The skin drawn onto a cleared frame is the same every time: it is premultiplied once, and
-  // each pass starts from a copy of it.
+  // the window shows that very frame while no widget draws over it.
   if (m_pPremultipliedArt != art) {
-    m_premultipliedSkin = PremultipliedFrame(*art);
-    m_premultipliedSkin.scale = art->GetWidth() / skin.width;
+    platform::Frame premultiplied = PremultipliedFrame(*art);
+    premultiplied.scale = art->GetWidth() / skin.width;
+    m_premultipliedSkin = std::make_shared<const platform::Frame>(std::move(premultiplied));
     m_pPremultipliedArt = art;
   }
-  platform::Frame frame = m_premultipliedSkin;
+  const auto visible = [](const IOverlayWidget* widget) { return widget->IsVisible(); };
+  if (std::none_of(m_widgets.begin(), m_widgets.end(), visible)) {
+    UpdateLayeredWindow(GetWindowRect().TopLeft(), m_premultipliedSkin);
+    return;
+  }
+  // Widgets draw on a copy: the shared skin frame may still be on screen.
+  platform::Frame frame = *m_premultipliedSkin;
   for (IOverlayWidget* widget : m_widgets) {
     if (widget->IsVisible()) widget->Draw(frame);
   }
-  UpdateLayeredWindow(GetWindowRect().TopLeft(), frame);
+  UpdateLayeredWindow(GetWindowRect().TopLeft(), std::move(frame));
 }
 
 void CTranslucentDialog::OnRenderRequest(int /*argument*/) {

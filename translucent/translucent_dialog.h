@@ -70,8 +70,8 @@ class CTranslucentDialog : public platform::Dialog, public IRenderListener {
   platform::ResourceType m_skinType;
   std::unique_ptr<platform::Image> m_pSkinImage2x;
   bool m_bSkin2xLoaded = false;
-  // The skin image last drawn, premultiplied as a frame of its own; kept while that image is
-  // the one drawn.
-  platform::Frame m_premultipliedSkin;
+  // The skin image last drawn, premultiplied as a frame of its own, which the window shares
+  // while it shows the skin alone; kept while that image is the one drawn.
+  std::shared_ptr<const platform::Frame> m_premultipliedSkin;
   const platform::Image* m_pPremultipliedArt = nullptr;
 };

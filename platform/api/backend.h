@@ -122,7 +122,9 @@ class Backend {
   virtual int GetScaleFactor(WindowId window) = 0;
 
   // Shows `frame` as the whole content of a layered top-level, placed at `origin` on screen.
-  virtual void PushFrame(WindowId window, Point origin, const Frame& frame) = 0;
+  // The backend draws straight from the frame's pixels and keeps a share of it until another
+  // frame replaces it, so a frame is never changed once pushed.
+  virtual void PushFrame(WindowId window, Point origin, std::shared_ptr<const Frame> frame) = 0;
   // Starts the window manager's interactive move for the button press in `press`.
   virtual void BeginMoveDrag(WindowId window, const Message& press) = 0;
   // Delivers a key message straight to the widget that has the keyboard focus.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,8 +61,11 @@ class Wnd {
   // ShowWindow, as on the original platform.
   void ModifyStyle(std::uint32_t remove, std::uint32_t add);
 
-  // Shows `frame` as the window's whole content with per-pixel alpha, placed at `origin`.
-  void UpdateLayeredWindow(Point origin, const Frame& frame);
+  // Shows `frame` as the window's whole content with per-pixel alpha, placed at `origin`. The
+  // window keeps a share of the frame while it shows it: a frame that every pass repeats (a
+  // skin) is pushed again without a copy, and must not change once pushed.
+  void UpdateLayeredWindow(Point origin, std::shared_ptr<const Frame> frame);
+  void UpdateLayeredWindow(Point origin, Frame frame);
   // Starts the interactive move of the window for a button press, as a drag on a caption does.
   void BeginInteractiveMove(const Message& press);
 

@@ -1,5 +1,8 @@
 #include "platform/api/wnd.h"
 
+#include <memory>
+#include <utility>
+
 #include "platform/api/runtime.h"
 
 namespace platform {
@@ -150,8 +153,14 @@ void Wnd::ModifyStyle(std::uint32_t remove, std::uint32_t add) {
   runtime.SetStyle(m_hWnd, (runtime.StyleOf(m_hWnd) & ~remove) | add);
 }
 
-void Wnd::UpdateLayeredWindow(Point origin, const Frame& frame) {
-  if (Runtime::Current().IsWindow(m_hWnd)) TheBackend().PushFrame(m_hWnd, origin, frame);
+void Wnd::UpdateLayeredWindow(Point origin, std::shared_ptr<const Frame> frame) {
+  if (frame && Runtime::Current().IsWindow(m_hWnd)) {
+    TheBackend().PushFrame(m_hWnd, origin, std::move(frame));
+  }
+}
+
+void Wnd::UpdateLayeredWindow(Point origin, Frame frame) {
+  UpdateLayeredWindow(origin, std::make_shared<const Frame>(std::move(frame)));
 }
 
 void Wnd::BeginInteractiveMove(const Message& press) {

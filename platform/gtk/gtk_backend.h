@@ -87,7 +87,7 @@ class GtkBackend : public Backend {
   void BringToTop(WindowId window) override;
   int GetScaleFactor(WindowId window) override;
 
-  void PushFrame(WindowId window, Point origin, const Frame& frame) override;
+  void PushFrame(WindowId window, Point origin, std::shared_ptr<const Frame> frame) override;
   void BeginMoveDrag(WindowId window, const Message& press) override;
   void DispatchKeyToFocus(const Message& key) override;
 

@@ -2,6 +2,8 @@
 // keys, mouse presses, moves and the window manager's states.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/gtk/gtk_backend.h"
@@ -277,6 +279,24 @@ void ClearDeviceShape(GtkWidget* window, int kind) {
   XShapeCombineMask(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), kind, 0, 0, None,
                     ShapeSet);
   gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+// A cairo surface drawn straight from the frame's pixels, which are already in cairo's ARGB32
+// layout (an ARGB32 row is always 4 bytes a pixel, unpadded); the surface holds its share of
+// the frame for as long as cairo holds the surface, so the pixels are never copied.
+OwnedSurface SurfaceSharingFrame(std::shared_ptr<const Frame> frame) {
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(frame->pixels.data()));
+  OwnedSurface surface(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, frame->width,
+                                                           frame->height, frame->width * 4));
+  static cairo_user_data_key_t share_key;
+  auto* share = new std::shared_ptr<const Frame>(std::move(frame));
+  const auto release = [](void* held) { delete static_cast<std::shared_ptr<const Frame>*>(held); };
+  // A surface in an error state takes no data; it draws nothing and the share goes at once.
+  if (cairo_surface_set_user_data(surface.get(), &share_key, share, release) !=
+      CAIRO_STATUS_SUCCESS) {
+    release(share);
+  }
+  return surface;
 }
 
 OwnedRegion OpaqueRegionOf(const Frame& frame) {
@@ -660,25 +680,17 @@ int GtkBackend::GetScaleFactor(WindowId window) {
   return native ? std::max(1, gtk_widget_get_scale_factor(native->widget.get())) : 1;
 }
 
-void GtkBackend::PushFrame(WindowId window, Point origin, const Frame& frame) {
+void GtkBackend::PushFrame(WindowId window, Point origin, std::shared_ptr<const Frame> pushed) {
   NativeWindow* native = Find(window);
+  const Frame& frame = *pushed;
   if (!native || !native->layered || frame.width <= 0 || frame.height <= 0 || frame.scale < 1) {
     return;
   }
   const int width = frame.width / frame.scale;
   const int height = frame.height / frame.scale;
-  OwnedSurface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height));
-  cairo_surface_t* surface = owned.get();
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < frame.height; ++y) {
-    std::copy_n(frame.pixels.data() + static_cast<std::size_t>(y) * frame.width, frame.width,
-                reinterpret_cast<std::uint32_t*>(data + y * stride));
-  }
-  cairo_surface_mark_dirty(surface);
-  cairo_surface_set_device_scale(surface, frame.scale, frame.scale);
-  native->frame = std::move(owned);
+  OwnedSurface surface = SurfaceSharingFrame(pushed);
+  cairo_surface_set_device_scale(surface.get(), frame.scale, frame.scale);
+  native->frame = std::move(surface);
   native->frame_scale = frame.scale;
   native->frame_opaque = OpaqueRegionOf(frame);
 

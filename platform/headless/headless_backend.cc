@@ -291,8 +291,10 @@ void HeadlessBackend::BringToTop(WindowId window) {
 }
 
 // Like its real counterpart, a push also places the window: at `origin`, with the frame's size.
-void HeadlessBackend::PushFrame(WindowId window, Point origin, const Frame& frame) {
+void HeadlessBackend::PushFrame(WindowId window, Point origin,
+                                std::shared_ptr<const Frame> pushed) {
   WindowRecord& record = Expect(window, Kind::kTopLevel, "PushFrame");
+  const Frame& frame = *pushed;
   if (!record.layered) {
     headless::FailLoudly("PushFrame on a top-level created without layered content");
   }
@@ -303,7 +305,7 @@ void HeadlessBackend::PushFrame(WindowId window, Point origin, const Frame& fram
   if (frame.scale < 1 || frame.width % frame.scale != 0 || frame.height % frame.scale != 0) {
     headless::FailLoudly("PushFrame with a frame that is not a whole number of logical pixels");
   }
-  record.frame = frame;
+  record.frame = std::move(pushed);
   const Rect before = record.placement.rect();
   record.placement.Move(
       Rect::FromXYWH(origin.x, origin.y, frame.width / frame.scale, frame.height / frame.scale));

@@ -149,7 +149,7 @@ class HeadlessBackend : public Backend {
   void SetIcon(WindowId window, const Image& icon) override;
   void BringToTop(WindowId window) override;
 
-  void PushFrame(WindowId window, Point origin, const Frame& frame) override;
+  void PushFrame(WindowId window, Point origin, std::shared_ptr<const Frame> frame) override;
   int GetScaleFactor(WindowId window) override;
   void BeginMoveDrag(WindowId window, const Message& press) override;
   void DispatchKeyToFocus(const Message& key) override;

@@ -2,6 +2,7 @@
 // as tests read it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,7 +51,7 @@ struct WindowRecord {
   bool taskbar_button = false;
   std::optional<Size> icon;  // size of the last icon set
   int icons_set = 0;
-  std::optional<Frame> frame;  // the last pushed frame, copied
+  std::shared_ptr<const Frame> frame;  // the last pushed frame
 
   // Layers and controls.
   bool shown = false;  // the window's own flag; ancestors decide whether it is visible
