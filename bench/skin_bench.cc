@@ -49,24 +49,23 @@ void BM_LoadSkinLibpngSimplified(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSkinLibpngSimplified)->Unit(benchmark::kMillisecond);
 
-// Done once per window: the decoded skin to premultiplied pixels.
-void BM_PremultiplySkin(benchmark::State& state) {
-  const auto skin = LoadSkinImage(IDB_LAUNCHER_SKIN, kPngResourceType);
+// What a translucent window decodes, once: the skin straight into premultiplied pixels.
+void BM_LoadSkinFrame(benchmark::State& state) {
   for (auto _ : state) {
-    platform::Frame frame = PremultipliedFrame(*skin);
-    benchmark::DoNotOptimize(frame.pixels.data());
+    auto skin = LoadSkinFrame(IDB_LAUNCHER_SKIN, kPngResourceType);
+    benchmark::DoNotOptimize(skin->pixels.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SkinFrameBytes()));
 }
-BENCHMARK(BM_PremultiplySkin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSkinFrame)->Unit(benchmark::kMillisecond);
 
-// A render pass: the premultiplied skin into a new frame, as CTranslucentDialog::RenderFrame
-// makes it.
+// A render pass with a widget over the skin: the premultiplied skin copied into a frame of the
+// pass's own, as CTranslucentDialog::RenderFrame makes it then (the skin alone is pushed as it
+// is, without a copy).
 void BM_RenderPass(benchmark::State& state) {
-  const auto skin = LoadSkinImage(IDB_LAUNCHER_SKIN, kPngResourceType);
-  const platform::Frame premultiplied = PremultipliedFrame(*skin);
+  const auto skin = LoadSkinFrame(IDB_LAUNCHER_SKIN, kPngResourceType);
   for (auto _ : state) {
-    platform::Frame frame = premultiplied;
+    platform::Frame frame = *skin;
     benchmark::DoNotOptimize(frame.pixels.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SkinFrameBytes()));

@@ -13,12 +13,6 @@ inline std::uint32_t MulDiv255(std::uint32_t x, std::uint32_t y) {
 
 }  // namespace
 
-platform::Frame PremultipliedFrame(const platform::Image& image) {
-  platform::Frame frame = MakeClearFrame(image.GetWidth(), image.GetHeight());
-  DrawImage(frame, image, platform::Point{0, 0});
-  return frame;
-}
-
 platform::Frame MakeClearFrame(int width, int height) {
   platform::Frame frame;
   frame.width = std::max(0, width);

@@ -4,10 +4,6 @@
 #include "platform/api/geometry.h"
 #include "platform/api/image.h"
 
-// The image premultiplied into a frame of its own size: what DrawImage leaves on a cleared frame
-// of that size. A window that shows the same image in every frame makes this once and copies it.
-platform::Frame PremultipliedFrame(const platform::Image& image);
-
 // A frame of `width` x `height` pixels, all transparent black.
 platform::Frame MakeClearFrame(int width, int height);
 

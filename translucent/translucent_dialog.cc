@@ -9,7 +9,6 @@
 #include <variant>
 
 #include "platform/api/window_metrics.h"
-#include "translucent/frame_painter.h"
 #include "translucent/skin_image.h"
 
 platform::Point CenteredSkinOrigin(platform::Size skin, std::uint32_t style,
@@ -24,7 +23,7 @@ platform::Point CenteredSkinOrigin(platform::Size skin, std::uint32_t style,
 CTranslucentDialog::CTranslucentDialog(int template_id, std::uint16_t skin_id,
                                        platform::ResourceType skin_type, platform::Wnd* parent)
     : platform::Dialog(template_id, parent),
-      m_pSkinImage(LoadSkinImage(skin_id, skin_type)),
+      m_pSkin(LoadSkinFrame(skin_id, skin_type)),
       m_skinId(skin_id),
       m_skinType(skin_type) {
   SetLayeredContent(true);
@@ -36,31 +35,28 @@ CTranslucentDialog::~CTranslucentDialog() {
   m_widgets.clear();
 }
 
-const platform::Image* CTranslucentDialog::SkinImage2x() {
+const std::shared_ptr<const platform::Frame>& CTranslucentDialog::Skin2x() {
   if (!m_bSkin2xLoaded) {
     m_bSkin2xLoaded = true;
     // Images of type "PNG" have their 2x versions under "PNG@2x", with the same id.
     const auto* type = std::get_if<std::string_view>(&m_skinType);
-    if (type && *type == "PNG") m_pSkinImage2x = LoadSkinImage(m_skinId, "PNG@2x");
+    if (type && *type == "PNG") m_pSkin2x = LoadSkinFrame(m_skinId, "PNG@2x", 2);
+    const platform::Size skin = SkinSize();
+    if (m_pSkin2x && (m_pSkin2x->width != 2 * skin.width || m_pSkin2x->height != 2 * skin.height)) {
+      m_pSkin2x.reset();
+    }
   }
-  const platform::Size skin = SkinSize();
-  if (!m_pSkinImage2x || m_pSkinImage2x->GetWidth() != 2 * skin.width ||
-      m_pSkinImage2x->GetHeight() != 2 * skin.height) {
-    return nullptr;
-  }
-  return m_pSkinImage2x.get();
+  return m_pSkin2x;
 }
 
 void CTranslucentDialog::ReleaseSkin() {
-  m_pSkinImage.reset();
-  m_pSkinImage2x.reset();
-  m_premultipliedSkin.reset();
-  m_pPremultipliedArt = nullptr;
+  m_pSkin.reset();
+  m_pSkin2x.reset();
 }
 
 platform::Size CTranslucentDialog::SkinSize() const {
-  if (!m_pSkinImage) return platform::Size{};
-  return platform::Size{m_pSkinImage->GetWidth(), m_pSkinImage->GetHeight()};
+  if (!m_pSkin) return platform::Size{};
+  return platform::Size{m_pSkin->width, m_pSkin->height};
 }
 
 int CTranslucentDialog::OnCreate(const platform::CreateParams& params) {
@@ -96,23 +92,17 @@ void CTranslucentDialog::RenderFrame() {
   const platform::Size skin = SkinSize();
   if (skin.width <= 0 || skin.height <= 0 || GetSafeHwnd() == platform::kNoWindow) return;
   // Layout stays in logical pixels; on a scaled desktop the frame carries device pixels.
-  const platform::Image* art = GetScaleFactor() >= 2 ? SkinImage2x() : nullptr;
-  if (!art) art = m_pSkinImage.get();
-  // The skin drawn onto a cleared frame is the same every time: it is premultiplied once, and
-  // the window shows that very frame while no widget draws over it.
-  if (m_pPremultipliedArt != art) {
-    platform::Frame premultiplied = PremultipliedFrame(*art);
-    premultiplied.scale = art->GetWidth() / skin.width;
-    m_premultipliedSkin = std::make_shared<const platform::Frame>(std::move(premultiplied));
-    m_pPremultipliedArt = art;
-  }
+  const std::shared_ptr<const platform::Frame>& art =
+      GetScaleFactor() >= 2 && Skin2x() ? m_pSkin2x : m_pSkin;
+  // The skin is decoded premultiplied, as frames hold it, and the window shows that very frame
+  // while no widget draws over it.
   const auto visible = [](const IOverlayWidget* widget) { return widget->IsVisible(); };
   if (std::none_of(m_widgets.begin(), m_widgets.end(), visible)) {
-    UpdateLayeredWindow(GetWindowRect().TopLeft(), m_premultipliedSkin);
+    UpdateLayeredWindow(GetWindowRect().TopLeft(), art);
     return;
   }
-  // Widgets draw on a copy: the shared skin frame may still be on screen.
-  platform::Frame frame = *m_premultipliedSkin;
+  // Widgets draw on a copy: the skin's frame may still be on screen.
+  platform::Frame frame = *art;
   for (IOverlayWidget* widget : m_widgets) {
     if (widget->IsVisible()) widget->Draw(frame);
   }

@@ -52,8 +52,10 @@ class CTranslucentDialog : public platform::Dialog, public IRenderListener {
   bool PreTranslateMessage(const platform::Message& message) override;
 
   // Frames are always pushed with per-pixel alpha and constant alpha 255; that is all the
-  // blend parameters of the original said, so no blend record is kept.
-  std::unique_ptr<platform::Image> m_pSkinImage;
+  // blend parameters of the original said, so no blend record is kept. The skin is held only
+  // premultiplied, as the frame the window shows while no widget draws over it; null when it
+  // could not be decoded.
+  std::shared_ptr<const platform::Frame> m_pSkin;
   bool m_bDragEnabled = true;
   bool m_bCenterOnCreate = true;
   std::unique_ptr<CStandardDialog> m_pOverlay;
@@ -63,15 +65,11 @@ class CTranslucentDialog : public platform::Dialog, public IRenderListener {
   platform::Size SkinSize() const;
   // The skin drawn at twice the resolution, for windows on a desktop scaled to 200 % or more
   // (the backend scales it further for higher factors); null when the resources have none
-  // that matches the skin. Decoded on first use.
-  const platform::Image* SkinImage2x();
+  // that matches the skin. Decoded on first use, never on a desktop at scale 1.
+  const std::shared_ptr<const platform::Frame>& Skin2x();
 
   std::uint16_t m_skinId;
   platform::ResourceType m_skinType;
-  std::unique_ptr<platform::Image> m_pSkinImage2x;
+  std::shared_ptr<const platform::Frame> m_pSkin2x;
   bool m_bSkin2xLoaded = false;
-  // The skin image last drawn, premultiplied as a frame of its own, which the window shares
-  // while it shows the skin alone; kept while that image is the one drawn.
-  std::shared_ptr<const platform::Frame> m_premultipliedSkin;
-  const platform::Image* m_pPremultipliedArt = nullptr;
 };

@@ -42,4 +42,15 @@ struct Frame {
   int scale = 1;
 };
 
+// One straight-alpha pixel as a frame holds it: colour multiplied by alpha, rounded to nearest
+// (so a fully transparent pixel is all 0).
+constexpr std::uint32_t PremultipliedPixel(std::uint32_t r, std::uint32_t g, std::uint32_t b,
+                                           std::uint32_t a) {
+  return a << 24 | (r * a + 127) / 255 << 16 | (g * a + 127) / 255 << 8 | (b * a + 127) / 255;
+}
+
+// Decodes a PNG straight into a frame of its size at scale 1, each pixel premultiplied, without
+// a straight-alpha copy on the way. A frame of 0 x 0 pixels when the bytes cannot be decoded.
+Frame FrameFromPng(std::span<const std::uint8_t> bytes);
+
 }  // namespace platform

@@ -63,6 +63,11 @@ TEST(ImageFromPng, RefusesDamagedChunksAfterThePixels) {
     EXPECT_EQ(image->GetLastStatus(), ImageStatus::kDecodeFailed) << c.what;
     EXPECT_EQ(image->GetWidth(), 0) << c.what;
     EXPECT_TRUE(image->Rgba().empty()) << c.what;
+    // Decoding straight into a frame refuses the same data, leaving no pixels behind.
+    const platform::Frame frame = platform::FrameFromPng(c.png);
+    EXPECT_EQ(frame.width, 0) << c.what;
+    EXPECT_EQ(frame.height, 0) << c.what;
+    EXPECT_TRUE(frame.pixels.empty()) << c.what;
   }
 }
 

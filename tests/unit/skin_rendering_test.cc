@@ -39,6 +39,29 @@ TEST(LoadSkinImage, GivesAFailedEmptyImageForWhatItCannotDecode) {
     EXPECT_EQ(image->GetLastStatus(), platform::ImageStatus::kDecodeFailed) << c.what;
     EXPECT_EQ(image->GetWidth(), 0) << c.what;
     EXPECT_EQ(image->GetHeight(), 0) << c.what;
+    EXPECT_EQ(LoadSkinFrame(static_cast<std::uint16_t>(c.id), c.type), nullptr) << c.what;
+  }
+}
+
+// Windows draw from the skin decoded straight into premultiplied pixels: every pixel must be
+// what the straight-alpha image drawn onto a cleared frame gives (the artwork has opaque,
+// clear and partly transparent pixels at both resolutions).
+TEST(LoadSkinFrame, IsTheImageAsDrawnOnAClearedFrameAtItsScale) {
+  struct Case {
+    platform::ResourceType type;
+    int scale;
+  };
+  for (const Case& c : {Case{kPngResourceType, 1}, Case{"PNG@2x", 2}}) {
+    SCOPED_TRACE(c.scale);
+    const auto frame = LoadSkinFrame(IDB_LAUNCHER_SKIN, c.type, c.scale);
+    ASSERT_NE(frame, nullptr);
+    const auto image = LoadSkinImage(IDB_LAUNCHER_SKIN, c.type);
+    platform::Frame drawn = MakeClearFrame(image->GetWidth(), image->GetHeight());
+    DrawImage(drawn, *image, {0, 0});
+    EXPECT_EQ(frame->scale, c.scale);
+    EXPECT_EQ(frame->width, 1257 * c.scale);
+    EXPECT_EQ(frame->height, drawn.height);
+    EXPECT_TRUE(frame->pixels == drawn.pixels);
   }
 }
 

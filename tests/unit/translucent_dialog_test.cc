@@ -47,7 +47,7 @@ class TestTranslucentDialog : public CTranslucentDialog {
         widgets_(std::move(widgets)),
         with_overlay_(with_overlay) {}
 
-  const platform::Image* Skin() const { return m_pSkinImage.get(); }
+  const platform::Frame* Skin() const { return m_pSkin.get(); }
   CStandardDialog* Overlay() const { return m_pOverlay.get(); }
 
  protected:
@@ -194,7 +194,7 @@ TEST_F(TranslucentDialogTest, ASkinThatCannotBeDecodedMakesNoWindowAtAll) {
   // An empty window could be neither seen nor closed; creation fails instead.
   std::vector<std::string> log;
   TestTranslucentDialog dialog(log, {}, true, 4242);
-  EXPECT_EQ(dialog.Skin()->GetLastStatus(), platform::ImageStatus::kDecodeFailed);
+  EXPECT_EQ(dialog.Skin(), nullptr);
   EXPECT_EQ(dialog.DoModal(), -1);
   EXPECT_TRUE(log.empty());  // no overlay was asked for
   EXPECT_TRUE(backend_.StackingOrder().empty());
