@@ -22,6 +22,7 @@
 
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_owned.h"
+#include "platform/gtk/gtk_sandbox.h"
 
 namespace platform::gtk {
 namespace {
@@ -171,11 +172,10 @@ void RingDoorbell(const std::string& folder) {
   close(fd);
 }
 
-}  // namespace
-
-bool GtkBackend::ClaimInstance() {
+// Makes this process the user's one running program, or hands over to the one that runs.
+bool ClaimInstanceFor(Runtime& runtime) {
   if (Owned<GDBusConnection> bus = SessionBus()) {
-    const Claim claim = ClaimOnBus(bus.get(), runtime());
+    const Claim claim = ClaimOnBus(bus.get(), runtime);
     if (claim == Claim::kOurs) {
       // The connection stays open while the name is ours; it is the process's shared one.
       bus.release();
@@ -190,7 +190,16 @@ bool GtkBackend::ClaimInstance() {
     return false;
   }
   // The descriptor stays open, and so the lock held, for the program's life.
-  if (lock >= 0) InstallDoorbell(folder, runtime());
+  if (lock >= 0) InstallDoorbell(folder, runtime);
+  return true;
+}
+
+}  // namespace
+
+bool GtkBackend::ClaimInstance() {
+  if (!ClaimInstanceFor(runtime())) return false;
+  // The program goes on to show its page; whether the sandbox can run is found out meanwhile.
+  StartSandboxTrial();
   return true;
 }
 

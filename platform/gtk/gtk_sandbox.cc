@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/gtk/gtk_owned.h"
+
 namespace platform::gtk {
 namespace {
 
@@ -18,9 +20,60 @@ constexpr char kSandboxOffSwitch[] = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS";
 // default that is the user's whole cache folder, so the registry is kept in ours instead.
 constexpr char kMediaRegistryVariable[] = "GST_REGISTRY";
 
+// A trial run of bwrap with the namespaces WebKit asks for: containers and kernels that forbid
+// them make it fail. It runs while the program starts, and is waited for when the web context is
+// made, so that it costs the page's start nothing.
+Owned<GSubprocess> trial;
+// Why the trial could not be started, when it could not.
+std::optional<std::string> trial_start_failure;
+
+void StartTrial() {
+  const char* const argv[] = {kBubblewrap,
+                              "--die-with-parent",
+                              "--unshare-pid",
+                              "--unshare-uts",
+                              "--unshare-net",
+                              "--unshare-ipc",
+                              "--ro-bind",
+                              "/",
+                              "/",
+                              "--proc",
+                              "/proc",
+                              "--dev",
+                              "/dev",
+                              "true",
+                              nullptr};
+  g_autoptr(GError) error = nullptr;
+  trial.reset(g_subprocess_newv(
+      argv, GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
+      &error));
+  if (!trial) trial_start_failure = std::string(kBubblewrap) + " cannot run: " + error->message;
+}
+
+// Waits for the trial run, started now if it was not started before; nothing when it succeeded.
+std::optional<std::string> TrialFailure() {
+  if (!trial && !trial_start_failure) StartTrial();
+  if (trial_start_failure) return trial_start_failure;
+  g_autofree gchar* errors = nullptr;
+  g_autoptr(GError) error = nullptr;
+  const bool waited =
+      g_subprocess_communicate_utf8(trial.get(), nullptr, nullptr, nullptr, &errors, &error);
+  const bool succeeded = waited && g_subprocess_get_successful(trial.get());
+  trial.reset();
+  if (!waited) return std::string(kBubblewrap) + " cannot run: " + error->message;
+  if (succeeded) return std::nullopt;
+  if (errors) g_strstrip(errors);
+  return std::string(kBubblewrap) +
+         " fails here: " + (errors && *errors ? errors : "no reason given");
+}
+
+bool SandboxSwitchedOff() {
+  return g_getenv(kSandboxOffSwitch) != nullptr;
+}
+
 // Why the sandbox cannot be used here, or nothing when it can.
 std::optional<std::string> SandboxUnavailableReason() {
-  if (g_getenv(kSandboxOffSwitch)) return std::string(kSandboxOffSwitch) + " is set";
+  if (SandboxSwitchedOff()) return std::string(kSandboxOffSwitch) + " is set";
   for (const char* program : {kBubblewrap, kDBusProxy}) {
     if (!g_file_test(program, G_FILE_TEST_IS_EXECUTABLE))
       return std::string(program) + " is missing";
@@ -30,35 +83,7 @@ std::optional<std::string> SandboxUnavailableReason() {
   g_autoptr(GError) bus_error = nullptr;
   g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &bus_error);
   if (!bus) return std::string("no session bus: ") + bus_error->message;
-  // A trial run with the namespaces WebKit asks for: containers and kernels that forbid them
-  // make it fail.
-  const char* trial[] = {kBubblewrap,
-                         "--die-with-parent",
-                         "--unshare-pid",
-                         "--unshare-uts",
-                         "--unshare-net",
-                         "--unshare-ipc",
-                         "--ro-bind",
-                         "/",
-                         "/",
-                         "--proc",
-                         "/proc",
-                         "--dev",
-                         "/dev",
-                         "true",
-                         nullptr};
-  g_autofree gchar* errors = nullptr;
-  gint status = 0;
-  g_autoptr(GError) error = nullptr;
-  if (!g_spawn_sync(nullptr, const_cast<gchar**>(trial), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL,
-                    nullptr, nullptr, nullptr, &errors, &status, &error)) {
-    return std::string(kBubblewrap) + " cannot run: " + error->message;
-  }
-  if (!g_spawn_check_wait_status(status, nullptr)) {
-    g_strstrip(errors);
-    return std::string(kBubblewrap) + " fails here: " + (*errors ? errors : "no reason given");
-  }
-  return std::nullopt;
+  return TrialFailure();
 }
 
 // Whether the registry's place was set here (and so is no concern of other programs).
@@ -77,6 +102,14 @@ void KeepMediaRegistryIn(const std::string& cache_dir) {
 }
 
 }  // namespace
+
+void StartSandboxTrial() {
+  if (trial || trial_start_failure || SandboxSwitchedOff() ||
+      !g_file_test(kBubblewrap, G_FILE_TEST_IS_EXECUTABLE)) {
+    return;
+  }
+  StartTrial();
+}
 
 void ConfineWebProcesses(WebKitWebContext* context, const std::string& cache_dir) {
   if (std::optional<std::string> reason = SandboxUnavailableReason()) {

@@ -8,6 +8,10 @@
 
 namespace platform::gtk {
 
+// Starts finding out, in the background, whether the sandbox can run here; ConfineWebProcesses
+// takes the answer. Call once the program knows it will show web pages.
+void StartSandboxTrial();
+
 // Runs the context's web processes in the sandbox, where the only folders of the user they may
 // write are the program's own under `cache_dir` (the engine keeps its media registry there). Where
 // the machine cannot provide the sandbox, the web processes run without it and stderr says why.
