@@ -42,6 +42,7 @@ struct NativeWindow {
                              // pixels
   SignalConnection composited_changed;  // layered: the screen's, which outlives the window
   int frame_scale = 1;
+  bool frame_shown = false;  // whether a frame has been painted onto the window yet
   Point last_position{INT32_MIN, INT32_MIN};
   Size last_size{-1, -1};
   bool fullscreen_wanted = false;
@@ -124,6 +125,9 @@ class GtkBackend : public Backend {
   GtkWindow* ToplevelWindow(WindowId window);
   // Tells the window's object that the window moved or was resized, when it was.
   void ReportPlacement(WindowId window, Point position, Size size);
+  // Puts the pushed frame of every layered top-level that is on its way to the screen onto it
+  // now, once the window manager has mapped it, instead of when the loop next runs.
+  void ShowFirstFrames();
 
   // Web views (gtk_web_views.cc).
   GtkWidget* CreateWebView(NativeWindow& control);

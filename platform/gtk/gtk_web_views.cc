@@ -512,6 +512,9 @@ void GtkBackend::WebNavigate(WindowId view, const std::string& url) {
   // WebKit takes any text: an empty address loads about:blank, one it cannot parse shows its
   // error page ("The URL can't be shown"), each reported as a completed navigation of about:blank.
   state->navigated_url = url;
+  // The engine's first load blocks for as long as its web process takes to start; the skin that
+  // is on its way to the screen is painted before, not after.
+  ShowFirstFrames();
   webkit_web_view_load_uri(state->view, url.c_str());
 }
 

@@ -9,6 +9,7 @@
 #include "platform/gtk/gtk_backend.h"
 
 #include <X11/extensions/shape.h>
+#include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 
 namespace platform::gtk {
@@ -133,8 +134,8 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
   return FALSE;
 }
 
-gboolean OnFrameDraw(GtkWidget*, cairo_t* cr, gpointer data) {
-  NativeWindow* window = Resolve(data);
+// Paints a layered top-level's frame (or, before it has one, nothing) over all its pixels.
+void PaintFrame(cairo_t* cr, NativeWindow* window) {
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   if (window && window->frame) {
     cairo_set_source_surface(cr, window->frame.get(), 0, 0);
@@ -142,10 +143,15 @@ gboolean OnFrameDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     if (window->frame_scale != gtk_widget_get_scale_factor(window->widget.get())) {
       cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     }
+    window->frame_shown = true;
   } else {
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
   }
   cairo_paint(cr);
+}
+
+gboolean OnFrameDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  PaintFrame(cr, Resolve(data));
   return TRUE;
 }
 
@@ -551,6 +557,33 @@ void GtkBackend::AwaitPresented(WindowId window) {
     WaitForWindowManager(native->widget.get(), IsOnScreen);
   if (awaited == NativeWindow::Awaited::kWithdrawn) {
     WaitForWindowManager(native->widget.get(), IsWithdrawn);
+  }
+}
+
+void GtkBackend::ShowFirstFrames() {
+  for (auto& [id, native] : windows_) {
+    if (!native.layered || !native.frame || native.frame_shown ||
+        native.awaited != NativeWindow::Awaited::kOnScreen) {
+      continue;
+    }
+    GdkWindow* gdk_window = gtk_widget_get_window(native.widget.get());
+    if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) continue;
+    // Usually mapped already: the window manager works while the product makes its views.
+    WaitForWindowManager(native.widget.get(), IsOnScreen);
+    GdkDisplay* display = gdk_window_get_display(gdk_window);
+    const int scale = gdk_window_get_scale_factor(gdk_window);
+    cairo_surface_t* target = cairo_xlib_surface_create(
+        GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window),
+        GDK_VISUAL_XVISUAL(gdk_window_get_visual(gdk_window)),
+        gdk_window_get_width(gdk_window) * scale, gdk_window_get_height(gdk_window) * scale);
+    cairo_surface_set_device_scale(target, scale, scale);
+    gdk_x11_display_error_trap_push(display);
+    cairo_t* cr = cairo_create(target);
+    PaintFrame(cr, &native);
+    cairo_destroy(cr);
+    cairo_surface_destroy(target);
+    gdk_display_flush(display);
+    gdk_x11_display_error_trap_pop_ignored(display);
   }
 }
 
