@@ -463,6 +463,8 @@ constexpr char kLeaveFullScreenScript[] =
 }  // namespace
 
 GtkWidget* GtkBackend::CreateWebView(NativeWindow& control) {
+  // The first view makes the web context, which waits for the sandbox's trial run.
+  ShowFirstFrames();
   Owned<WebKitUserContentManager> manager(webkit_user_content_manager_new());
   // One content manager per view: window.external is given to some views only.
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(),
@@ -512,8 +514,8 @@ void GtkBackend::WebNavigate(WindowId view, const std::string& url) {
   // WebKit takes any text: an empty address loads about:blank, one it cannot parse shows its
   // error page ("The URL can't be shown"), each reported as a completed navigation of about:blank.
   state->navigated_url = url;
-  // The engine's first load blocks for as long as its web process takes to start; the skin that
-  // is on its way to the screen is painted before, not after.
+  // The engine's first load blocks for as long as its web process takes to start: a window that is
+  // on its way to the screen gets its frame before, not after.
   ShowFirstFrames();
   webkit_web_view_load_uri(state->view, url.c_str());
 }
