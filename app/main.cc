@@ -1,9 +1,11 @@
 // Process entry: chooses the GTK backend and runs the application.
 #include <cstdio>
 
+#include "app/resource_ids.h"
 #include "app/translucent_app.h"
 #include "platform/api/backend.h"
 #include "platform/api/runtime.h"
+#include "translucent/skin_image.h"
 
 namespace {
 // The one application object, constructed during static initialisation.
@@ -11,6 +13,8 @@ CTranslucentApp the_app;
 }  // namespace
 
 int main() {
+  // The skin is all the launcher needs for its first frame; it is decoded while GTK starts.
+  DecodeSkinAhead(IDB_LAUNCHER_SKIN, kPngResourceType);
   std::unique_ptr<platform::Backend> backend = platform::CreateGtkBackend();
   if (!backend) {
     std::fputs("kelvarin: cannot open the X display (is DISPLAY set?)\n", stderr);

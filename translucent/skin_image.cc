@@ -1,5 +1,7 @@
 #include "translucent/skin_image.h"
 
+#include <future>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -11,6 +13,27 @@ std::span<const std::uint8_t> EncodedImage(std::uint16_t id, platform::ResourceT
   return bytes ? *bytes : std::span<const std::uint8_t>();
 }
 
+std::shared_ptr<const platform::Frame> DecodeSkinFrame(std::uint16_t id,
+                                                       platform::ResourceType type, int scale) {
+  platform::Frame frame = platform::FrameFromPng(EncodedImage(id, type));
+  if (frame.width <= 0 || frame.height <= 0) return nullptr;
+  frame.scale = scale;
+  return std::make_shared<const platform::Frame>(std::move(frame));
+}
+
+// A skin being decoded on another thread for the next LoadSkinFrame of it.
+struct SkinDecodedAhead {
+  std::uint16_t id;
+  platform::ResourceType type;
+  int scale;
+  std::future<std::shared_ptr<const platform::Frame>> frame;
+};
+
+std::optional<SkinDecodedAhead>& DecodedAhead() {
+  static std::optional<SkinDecodedAhead> ahead;
+  return ahead;
+}
+
 }  // namespace
 
 std::unique_ptr<platform::Image> LoadSkinImage(std::uint16_t id, platform::ResourceType type) {
@@ -19,8 +42,16 @@ std::unique_ptr<platform::Image> LoadSkinImage(std::uint16_t id, platform::Resou
 
 std::shared_ptr<const platform::Frame> LoadSkinFrame(std::uint16_t id, platform::ResourceType type,
                                                      int scale) {
-  platform::Frame frame = platform::FrameFromPng(EncodedImage(id, type));
-  if (frame.width <= 0 || frame.height <= 0) return nullptr;
-  frame.scale = scale;
-  return std::make_shared<const platform::Frame>(std::move(frame));
+  std::optional<SkinDecodedAhead>& ahead = DecodedAhead();
+  if (ahead && ahead->id == id && ahead->type == type && ahead->scale == scale) {
+    std::shared_ptr<const platform::Frame> frame = ahead->frame.get();
+    ahead.reset();
+    return frame;
+  }
+  return DecodeSkinFrame(id, type, scale);
+}
+
+void DecodeSkinAhead(std::uint16_t id, platform::ResourceType type, int scale) {
+  DecodedAhead() = SkinDecodedAhead{
+      id, type, scale, std::async(std::launch::async, DecodeSkinFrame, id, type, scale)};
 }

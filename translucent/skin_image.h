@@ -17,3 +17,7 @@ std::unique_ptr<platform::Image> LoadSkinImage(std::uint16_t id, platform::Resou
 // pixels per logical pixel. Null when it cannot be found or decoded.
 std::shared_ptr<const platform::Frame> LoadSkinFrame(std::uint16_t id, platform::ResourceType type,
                                                      int scale = 1);
+
+// Decodes that frame on another thread, for the next LoadSkinFrame of the same image and scale
+// to take instead of decoding it then: the launcher's skin is decoded while GTK starts.
+void DecodeSkinAhead(std::uint16_t id, platform::ResourceType type, int scale = 1);

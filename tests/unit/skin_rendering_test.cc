@@ -1,7 +1,9 @@
 // Skin loading, the placement rule of a translucent window and the premultiplied render pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/resource_ids.h"
@@ -70,6 +72,32 @@ TEST(LoadSkinImage, EachCallDecodesItsOwnCopy) {
   const auto second = LoadSkinImage(IDB_LAUNCHER_SKIN, kPngResourceType);
   EXPECT_NE(first->Rgba().data(), second->Rgba().data());
   EXPECT_TRUE(std::equal(first->Rgba().begin(), first->Rgba().end(), second->Rgba().begin()));
+}
+
+TEST(LoadSkinFrame, TakesAFrameDecodedAheadOnlyWhenItIsTheOneAskedFor) {
+  const auto skin = LoadSkinFrame(IDB_LAUNCHER_SKIN, kPngResourceType);
+  const auto close = LoadSkinFrame(IDB_CLOSE_NORMAL, kPngResourceType);
+  ASSERT_NE(skin, nullptr);
+  ASSERT_NE(close, nullptr);
+  const auto same = [](const std::shared_ptr<const platform::Frame>& frame,
+                       const platform::Frame& expected) {
+    return frame && frame->width == expected.width && frame->height == expected.height &&
+           frame->scale == expected.scale && frame->pixels == expected.pixels;
+  };
+
+  DecodeSkinAhead(IDB_LAUNCHER_SKIN, kPngResourceType);
+  // Another image, and the same one at another scale or under another type, come as asked.
+  EXPECT_TRUE(same(LoadSkinFrame(IDB_CLOSE_NORMAL, kPngResourceType), *close));
+  const auto at_scale_2 = LoadSkinFrame(IDB_LAUNCHER_SKIN, kPngResourceType, 2);
+  ASSERT_NE(at_scale_2, nullptr);
+  EXPECT_EQ(at_scale_2->scale, 2);
+  EXPECT_EQ(LoadSkinFrame(IDB_LAUNCHER_SKIN, platform::RT_BITMAP), nullptr);
+  // The one decoded ahead is taken once; later loads decode their own.
+  const auto taken = LoadSkinFrame(IDB_LAUNCHER_SKIN, kPngResourceType);
+  const auto next = LoadSkinFrame(IDB_LAUNCHER_SKIN, kPngResourceType);
+  EXPECT_TRUE(same(taken, *skin));
+  EXPECT_TRUE(same(next, *skin));
+  EXPECT_NE(taken.get(), next.get());
 }
 
 struct PlacementCase {
