@@ -1,0 +1,2 @@
+# Start-up: what reaches the screen before the web engine has started.
+kelvarin_add_e2e_test(test_startup.SlowSandboxTest)

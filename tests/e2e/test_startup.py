@@ -1,0 +1,54 @@
+"""Start-up: the launcher's skin reaches the screen before anything the web engine waits for."""
+
+import os
+import shutil
+import subprocess
+import unittest
+
+from kelvarin_e2e import E2ETestCase, Program, colour_distance, find_windows, scratch_dir, wait_until
+from test_launcher_window import PANEL_COLOUR, PANEL_POINTS, PANEL_TOLERANCE, TITLE
+
+LAUNCHER_PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages", "launcher")
+# How long every start of bubblewrap takes in this scenario: the sandbox's trial run, the engine's
+# D-Bus filter and its web process each wait that long before they run.
+SANDBOX_DELAY = 4
+
+
+@unittest.skipUnless(os.environ.get("KELVARIN_E2E_SANDBOX") == "1",
+                     "bubblewrap cannot run on this machine")
+class SlowSandboxTest(E2ETestCase):
+    """Where the web engine's sandbox is slow to start, the skin does not wait for it."""
+
+    def start_with_slow_sandbox(self, page):
+        folder = scratch_dir("slow-bwrap-")
+        bubblewrap = os.path.join(folder, "bwrap")
+        shutil.copy2("/usr/bin/bwrap", bubblewrap)
+        slow = os.path.join(folder, "slow-bwrap")
+        with open(slow, "w", encoding="utf-8") as script:
+            script.write(f'#!/bin/sh\nsleep {SANDBOX_DELAY}\nexec {bubblewrap} "$@"\n')
+        os.chmod(slow, 0o755)
+        program = Program({"client_web": page})
+        self._programs.append(program)
+        self.addCleanup(program.stop)
+        with open(program.log_path, "ab") as log:
+            program.process = subprocess.Popen(
+                ["bwrap", "--dev-bind", "/", "/", "--ro-bind", slow, "/usr/bin/bwrap",
+                 program.executable], cwd=program.workdir, stdin=subprocess.DEVNULL, stdout=log,
+                stderr=subprocess.STDOUT)
+        return program
+
+    def test_the_skin_is_drawn_before_the_page_is_asked_for(self):
+        server = self.start_http_server(LAUNCHER_PAGES)
+        self.start_with_slow_sandbox(server.url("/colour.html"))
+        window = wait_until(lambda: next(iter(find_windows(title=TITLE)), None),
+                            what="the launcher window")
+
+        def skin_drawn(shot):
+            rect = window.geometry()
+            return all(colour_distance(shot.pixel(rect.x + x, rect.y + y), PANEL_COLOUR) <=
+                       PANEL_TOLERANCE for x, y in PANEL_POINTS)
+        shot = self.wait_for_screen(skin_drawn, timeout=SANDBOX_DELAY - 1)
+        self.assertTrue(skin_drawn(shot), "the skin is on screen while the sandbox starts")
+        self.assertNotIn("/colour.html", server.paths(), "the page is asked for after the skin")
+        wait_until(lambda: "/colour.html" in server.paths(), timeout=6 * SANDBOX_DELAY,
+                   what="the launcher page, once the sandbox has started")
