@@ -24,6 +24,9 @@ struct TopLevelSpec {
   bool taskbar_button = true;  // shown in taskbars and pagers
 };
 
+// What a window is. The runtime keeps it with each window's parent and control id, for the
+// backends as well: they keep only what is native to them.
+enum class WindowKind { kTopLevel, kLayer, kControl };
 enum class ControlKind { kPushButton, kImageButton, kWebView };
 
 struct ControlSpec {

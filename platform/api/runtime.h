@@ -40,6 +40,9 @@ class Runtime {
 
   bool IsWindow(WindowId window) const { return windows_.count(window) != 0; }
   WindowId ParentOf(WindowId window) const;
+  WindowKind KindOf(WindowId window) const;
+  // A control's kind; kPushButton for windows that are no control.
+  ControlKind ControlKindOf(WindowId window) const;
   WindowId TopLevelOf(WindowId window) const;
   int ControlIdOf(WindowId window) const;
   WindowId FindControl(WindowId parent, int control_id) const;
@@ -88,6 +91,8 @@ class Runtime {
 
  private:
   struct WindowRecord {
+    WindowKind kind = WindowKind::kTopLevel;
+    ControlKind control_kind = ControlKind::kPushButton;
     WindowId parent = kNoWindow;
     int control_id = 0;
     std::uint32_t style = 0;
@@ -95,7 +100,8 @@ class Runtime {
     unsigned init_message = 0;
     std::vector<std::uint8_t> init_data;
   };
-  void Record(WindowId window, WindowId parent, int control_id, std::uint32_t style);
+  // The new window's record; null for no window.
+  WindowRecord* Record(WindowId window, WindowKind kind, WindowId parent, std::uint32_t style);
   void Dispatch(const Message& message);
   void DispatchControlNotification(const Message& message);
 

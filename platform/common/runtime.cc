@@ -58,29 +58,34 @@ bool Runtime::Exists() {
   return g_current_runtime != nullptr;
 }
 
-void Runtime::Record(WindowId window, WindowId parent, int control_id, std::uint32_t style) {
-  if (window == kNoWindow) return;
+Runtime::WindowRecord* Runtime::Record(WindowId window, WindowKind kind, WindowId parent,
+                                       std::uint32_t style) {
+  if (window == kNoWindow) return nullptr;
   WindowRecord& record = windows_[window];
+  record.kind = kind;
   record.parent = parent;
-  record.control_id = control_id;
   record.style = style;
+  return &record;
 }
 
 WindowId Runtime::CreateTopLevel(const TopLevelSpec& request, std::uint32_t style) {
   WindowId window = backend_->CreateTopLevel(request);
-  Record(window, kNoWindow, 0, style);
+  Record(window, WindowKind::kTopLevel, kNoWindow, style);
   return window;
 }
 
 WindowId Runtime::CreateLayer(WindowId top_level) {
   WindowId window = backend_->CreateLayer(top_level);
-  Record(window, top_level, 0, WS_POPUP);
+  Record(window, WindowKind::kLayer, top_level, WS_POPUP);
   return window;
 }
 
 WindowId Runtime::CreateControl(WindowId parent, const ControlSpec& request, std::uint32_t style) {
   WindowId window = backend_->CreateControl(parent, request);
-  Record(window, parent, request.control_id, style);
+  if (WindowRecord* record = Record(window, WindowKind::kControl, parent, style)) {
+    record->control_kind = request.kind;
+    record->control_id = request.control_id;
+  }
   return window;
 }
 
@@ -91,6 +96,16 @@ void Runtime::DestroyWindow(WindowId window) {
 WindowId Runtime::ParentOf(WindowId window) const {
   auto it = windows_.find(window);
   return it == windows_.end() ? kNoWindow : it->second.parent;
+}
+
+WindowKind Runtime::KindOf(WindowId window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? WindowKind::kTopLevel : it->second.kind;
+}
+
+ControlKind Runtime::ControlKindOf(WindowId window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? ControlKind::kPushButton : it->second.control_kind;
 }
 
 WindowId Runtime::TopLevelOf(WindowId window) const {

@@ -83,9 +83,7 @@ NativeWindow& GtkBackend::Add(NativeWindow window) {
 }
 
 NativeWindow* GtkBackend::TopLevelOf(WindowId window) {
-  NativeWindow* native = Find(window);
-  while (native && native->parent != kNoWindow) native = Find(native->parent);
-  return native;
+  return Find(runtime_->TopLevelOf(window));
 }
 
 GtkWindow* GtkBackend::ToplevelWindow(WindowId window) {
@@ -98,21 +96,16 @@ void GtkBackend::DestroyWindow(WindowId window) {
 }
 
 void GtkBackend::DestroyTree(WindowId window) {
-  NativeWindow* native = Find(window);
-  if (!native) return;
-  std::vector<WindowId> children;
-  for (const auto& [id, child] : windows_) {
-    if (child.parent == window) children.push_back(id);
-  }
-  for (WindowId child : children) DestroyTree(child);
-
-  native = Find(window);
-  if (!native) return;
+  if (!Find(window)) return;
+  for (WindowId child : runtime_->ChildrenOf(window)) DestroyTree(child);
+  if (!Find(window)) return;
+  // Read before the runtime forgets the window.
+  const WindowId parent = runtime_->ParentOf(window);
+  const bool web_view = runtime_->ControlKindOf(window) == ControlKind::kWebView;
   runtime_->OnWindowDestroyed(window);
-  native = Find(window);  // the product's destroy handling may not remove it, but be safe
+  NativeWindow* native = Find(window);  // the product's destroy handling may not remove it
   if (!native) return;
-  if (native->is_control && native->control_kind == ControlKind::kWebView) ReleaseWebView(*native);
-  const WindowId parent = native->parent;
+  if (web_view) ReleaseWebView(*native);
   // Out of the table before the record's handles destroy its widget and free its pictures, so
   // that no handler run by the destruction finds the window.
   windows_.extract(window);

@@ -20,13 +20,9 @@
 
 namespace platform::gtk {
 
-// One native window of the backend.
+// One native window of the backend. Its parent, kind and control id are the runtime's.
 struct NativeWindow {
   WindowId id = kNoWindow;
-  WindowId parent = kNoWindow;  // none for top-levels
-  bool is_layer = false;
-  ControlKind control_kind = ControlKind::kPushButton;  // for controls
-  bool is_control = false;
   Rect rect;  // controls: position and size in the parent's client coordinates
   // Top-level: the GtkWindow. Layer: its GtkFixed. Control: the control's widget. Destroyed
   // with the record.

@@ -198,9 +198,7 @@ void DeleteState(gpointer state) {
 
 WebViewState* FindState(GtkBackend& backend, WindowId view) {
   NativeWindow* window = backend.Find(view);
-  if (!window || !window->is_control || window->control_kind != ControlKind::kWebView) {
-    return nullptr;
-  }
+  if (!window || backend.runtime().ControlKindOf(view) != ControlKind::kWebView) return nullptr;
   return StateOf(window->widget.get());
 }
 

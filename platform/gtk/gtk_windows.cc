@@ -423,8 +423,6 @@ WindowId GtkBackend::CreateLayer(WindowId top_level) {
   if (!top || !top->client) return kNoWindow;
   NativeWindow native;
   native.id = NewId();
-  native.parent = top_level;
-  native.is_layer = true;
   native.widget = OwnWidget(gtk_fixed_new());
   gtk_widget_set_halign(native.widget.get(), GTK_ALIGN_FILL);
   gtk_widget_set_valign(native.widget.get(), GTK_ALIGN_FILL);
@@ -436,7 +434,7 @@ WindowId GtkBackend::CreateLayer(WindowId top_level) {
 }
 
 GtkWidget* GtkBackend::ControlContainer(NativeWindow& parent) {
-  if (parent.is_layer) return parent.widget.get();
+  if (runtime_->KindOf(parent.id) == WindowKind::kLayer) return parent.widget.get();
   if (parent.content && GTK_IS_FIXED(parent.content)) return parent.content;
   return nullptr;
 }
@@ -446,9 +444,6 @@ WindowId GtkBackend::CreateControl(WindowId parent_id, const ControlSpec& reques
   if (!parent) return kNoWindow;
   NativeWindow native;
   native.id = NewId();
-  native.parent = parent_id;
-  native.is_control = true;
-  native.control_kind = request.kind;
   native.rect = request.rect;
   NativeWindow& control = Add(std::move(native));
 
@@ -478,7 +473,7 @@ WindowId GtkBackend::CreateControl(WindowId parent_id, const ControlSpec& reques
   control.widget = OwnWidget(widget);
   gtk_widget_set_size_request(widget, request.rect.Width(), request.rect.Height());
 
-  if (request.fill_parent && !parent->is_layer && parent->client) {
+  if (request.fill_parent && parent->client) {  // only top-levels have a client area
     gtk_widget_set_halign(widget, GTK_ALIGN_FILL);
     gtk_widget_set_valign(widget, GTK_ALIGN_FILL);
     gtk_widget_set_size_request(widget, -1, -1);
@@ -494,13 +489,13 @@ void GtkBackend::Present(WindowId window, Presentation how) {
   NativeWindow* native = Find(window);
   if (!native) return;
   GtkWidget* widget = native->widget.get();
-  if (native->parent != kNoWindow) {
+  if (runtime_->ParentOf(window) != kNoWindow) {
     if (how == Presentation::kHide) {
       gtk_widget_hide(widget);
     } else {
       gtk_widget_show(widget);
     }
-    if (NativeWindow* top = TopLevelOf(native->parent)) UpdateShape(*top);
+    if (NativeWindow* top = TopLevelOf(window)) UpdateShape(*top);
     return;
   }
   GtkWindow* gtk_window = GTK_WINDOW(widget);
@@ -592,7 +587,7 @@ WindowState GtkBackend::GetState(WindowId window) {
   WindowState state;
   if (!native) return state;
   state.visible = gtk_widget_get_visible(native->widget.get());
-  if (native->parent != kNoWindow) return state;
+  if (runtime_->ParentOf(window) != kNoWindow) return state;
   state.decorated = gtk_window_get_decorated(GTK_WINDOW(native->widget.get()));
   state.fullscreen = native->fullscreen_wanted;
   state.maximized = native->maximized_wanted;
@@ -605,7 +600,7 @@ WindowState GtkBackend::GetState(WindowId window) {
 
 void GtkBackend::SetDecorations(WindowId window, bool decorated, bool resizable) {
   NativeWindow* native = Find(window);
-  if (!native || native->parent != kNoWindow) return;
+  if (!native || runtime_->ParentOf(window) != kNoWindow) return;
   gtk_window_set_decorated(GTK_WINDOW(native->widget.get()), decorated);
   // Windows without per-pixel content stay resizable for the window manager, so maximized and
   // full-screen states are never refused.
@@ -614,15 +609,16 @@ void GtkBackend::SetDecorations(WindowId window, bool decorated, bool resizable)
 
 void GtkBackend::MoveWindow(WindowId window, const Rect& rect) {
   NativeWindow* native = Find(window);
-  if (!native || native->is_layer) return;  // layers cover their top-level by construction
-  if (native->is_control) {
+  const WindowKind kind = runtime_->KindOf(window);
+  if (!native || kind == WindowKind::kLayer) return;  // layers cover their top-level
+  if (kind == WindowKind::kControl) {
     native->rect = rect;
     if (GtkWidget* parent = gtk_widget_get_parent(native->widget.get());
         parent && GTK_IS_FIXED(parent)) {
       gtk_fixed_move(GTK_FIXED(parent), native->widget.get(), rect.left, rect.top);
       gtk_widget_set_size_request(native->widget.get(), rect.Width(), rect.Height());
     }
-    if (NativeWindow* top = TopLevelOf(native->parent)) UpdateShape(*top);
+    if (NativeWindow* top = TopLevelOf(window)) UpdateShape(*top);
     return;
   }
   GtkWindow* gtk_window = GTK_WINDOW(native->widget.get());
@@ -659,7 +655,7 @@ void GtkBackend::ReportPlacement(WindowId window, Point position, Size size) {
 Rect GtkBackend::GetWindowRect(WindowId window) {
   NativeWindow* native = Find(window);
   if (!native) return Rect{};
-  if (native->is_control) return native->rect;
+  if (runtime_->KindOf(window) == WindowKind::kControl) return native->rect;
   native = TopLevelOf(window);
   int x = 0;
   int y = 0;
@@ -676,14 +672,14 @@ Rect GtkBackend::GetWindowRect(WindowId window) {
 
 void GtkBackend::SetTitle(WindowId window, const std::string& title) {
   NativeWindow* native = Find(window);
-  if (native && native->parent == kNoWindow) {
+  if (native && runtime_->ParentOf(window) == kNoWindow) {
     gtk_window_set_title(GTK_WINDOW(native->widget.get()), title.c_str());
   }
 }
 
 void GtkBackend::SetIcon(WindowId window, const Image& icon) {
   NativeWindow* native = Find(window);
-  if (!native || native->parent != kNoWindow) return;
+  if (!native || runtime_->ParentOf(window) != kNoWindow) return;
   // The game window sets its icon again at every resize; the whole group is some 360 KB of
   // window property, so it is sent only when the icon changes (icons are the shared ones of
   // LoadIcon, which live as long as the process, so the address tells them apart).
@@ -742,17 +738,18 @@ void GtkBackend::UpdateShape(NativeWindow& top) {
                                 ? DeviceRegion(top.frame_opaque.get(), top.frame_scale, scale)
                                 : OwnedRegion(cairo_region_create());
   cairo_region_t* shape = owned_shape.get();
-  for (const auto& [id, layer] : windows_) {
-    if (layer.parent != top.id || !layer.is_layer || !gtk_widget_get_visible(layer.widget.get())) {
+  for (WindowId layer_id : runtime_->ChildrenOf(top.id)) {
+    const NativeWindow* layer = Find(layer_id);
+    if (runtime_->KindOf(layer_id) != WindowKind::kLayer || !layer ||
+        !gtk_widget_get_visible(layer->widget.get())) {
       continue;
     }
-    for (const auto& [control_id, control] : windows_) {
-      if (control.parent != layer.id || !control.widget.get() ||
-          !gtk_widget_get_visible(control.widget.get())) {
-        continue;
-      }
-      const cairo_rectangle_int_t area{control.rect.left * scale, control.rect.top * scale,
-                                       control.rect.Width() * scale, control.rect.Height() * scale};
+    for (WindowId control_id : runtime_->ChildrenOf(layer_id)) {
+      const NativeWindow* control = Find(control_id);
+      if (!control || !control->widget || !gtk_widget_get_visible(control->widget.get())) continue;
+      const Rect& rect = control->rect;
+      const cairo_rectangle_int_t area{rect.left * scale, rect.top * scale, rect.Width() * scale,
+                                       rect.Height() * scale};
       cairo_region_union_rectangle(shape, &area);
     }
   }
@@ -792,7 +789,7 @@ void GtkBackend::DispatchKeyToFocus(const Message& key) {
 
 void GtkBackend::SetImageButtonLook(WindowId button, const ImageButtonLook& look) {
   NativeWindow* native = Find(button);
-  if (!native || native->control_kind != ControlKind::kImageButton) return;
+  if (!native || runtime_->ControlKindOf(button) != ControlKind::kImageButton) return;
   native->normal_surface = look.normal ? SurfaceFromImage(*look.normal) : nullptr;
   native->hot_surface = look.hot ? SurfaceFromImage(*look.hot) : nullptr;
   native->normal_surface_2x = look.normal_2x ? SurfaceFromImage(*look.normal_2x, 2) : nullptr;

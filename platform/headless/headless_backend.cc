@@ -10,13 +10,13 @@ namespace {
 
 using headless::WindowRecord;
 
-const char* KindName(WindowRecord::Kind kind) {
+const char* KindName(WindowKind kind) {
   switch (kind) {
-    case WindowRecord::Kind::kTopLevel:
+    case WindowKind::kTopLevel:
       return "a top-level";
-    case WindowRecord::Kind::kLayer:
+    case WindowKind::kLayer:
       return "a layer";
-    case WindowRecord::Kind::kControl:
+    case WindowKind::kControl:
       return "a control";
   }
   return "a window";
@@ -78,8 +78,8 @@ WindowRecord& HeadlessBackend::Find(WindowId window) {
 
 WindowRecord& HeadlessBackend::Expect(WindowId window, Kind kind, const char* operation) {
   WindowRecord& record = Find(window);
-  if (record.kind != kind) {
-    headless::FailLoudly(std::string(operation) + " on " + KindName(record.kind) + " (window " +
+  if (KindOf(window) != kind) {
+    headless::FailLoudly(std::string(operation) + " on " + KindName(KindOf(window)) + " (window " +
                          std::to_string(window) + "); only " + KindName(kind) + " takes it");
   }
   return record;
@@ -92,7 +92,6 @@ WindowId HeadlessBackend::CreateTopLevel(const TopLevelSpec& wanted) {
   }
   const WindowId id = next_id_++;
   WindowRecord& record = windows_[id];
-  record.kind = Kind::kTopLevel;
   record.text = wanted.title;
   record.placement = headless::Placement(wanted.rect);
   record.decorated = wanted.decorated;
@@ -106,23 +105,18 @@ WindowId HeadlessBackend::CreateTopLevel(const TopLevelSpec& wanted) {
 WindowId HeadlessBackend::CreateLayer(WindowId top_level) {
   Expect(top_level, Kind::kTopLevel, "CreateLayer");
   const WindowId id = next_id_++;
-  WindowRecord& record = windows_[id];
-  record.kind = Kind::kLayer;
-  record.parent = top_level;
+  windows_[id];
   return id;
 }
 
 WindowId HeadlessBackend::CreateControl(WindowId parent, const ControlSpec& wanted) {
-  if (Find(parent).kind == Kind::kControl) headless::FailLoudly("controls inside controls");
+  Find(parent);
+  if (KindOf(parent) == Kind::kControl) headless::FailLoudly("controls inside controls");
   const Size client = ClientSize(parent);
   const WindowId id = next_id_++;
   WindowRecord& record = windows_[id];
-  record.kind = Kind::kControl;
-  record.parent = parent;
   record.text = wanted.text;
   record.shown = wanted.visible;
-  record.control_kind = wanted.kind;
-  record.control_id = wanted.control_id;
   record.fill_parent = wanted.fill_parent;
   record.rect = wanted.fill_parent ? Rect{0, 0, client.width, client.height} : wanted.rect;
   return id;
@@ -134,9 +128,7 @@ void HeadlessBackend::DestroyWindow(WindowId window) {
   Find(window);
   std::vector<WindowId> order;
   std::function<void(WindowId)> collect = [&](WindowId parent) {
-    for (const auto& [id, record] : windows_) {
-      if (record.parent == parent) collect(id);
-    }
+    for (WindowId child : runtime_->ChildrenOf(parent)) collect(child);
     order.push_back(parent);
   };
   collect(window);
@@ -151,9 +143,9 @@ void HeadlessBackend::DestroyWindow(WindowId window) {
 bool HeadlessBackend::IsVisible(WindowId window) const {
   while (window != kNoWindow) {
     const WindowRecord& record = Window(window);
-    if (record.kind == Kind::kTopLevel) return record.placement.shown();
+    if (KindOf(window) == Kind::kTopLevel) return record.placement.shown();
     if (!record.shown) return false;
-    window = record.parent;
+    window = runtime_->ParentOf(window);
   }
   return false;
 }
@@ -165,10 +157,10 @@ Size HeadlessBackend::ClientSize(WindowId window) {
 
 void HeadlessBackend::Present(WindowId window, Presentation how) {
   WindowRecord& record = Find(window);
-  if (record.kind != Kind::kTopLevel) {
+  if (KindOf(window) != Kind::kTopLevel) {
     if (how != Presentation::kShow && how != Presentation::kHide) {
       headless::FailLoudly(std::string("minimizing, maximizing, full screen or restoring ") +
-                           KindName(record.kind));
+                           KindName(KindOf(window)));
     }
     record.shown = how == Presentation::kShow;
     return;
@@ -184,7 +176,7 @@ WindowState HeadlessBackend::GetState(WindowId window) {
   const WindowRecord& record = it->second;
   WindowState state;
   state.visible = IsVisible(window);
-  if (record.kind == Kind::kTopLevel) {
+  if (KindOf(window) == Kind::kTopLevel) {
     state.minimized = record.placement.minimized();
     state.maximized = record.placement.maximized();
     state.fullscreen = record.placement.fullscreen();
@@ -201,7 +193,7 @@ void HeadlessBackend::SetDecorations(WindowId window, bool decorated, bool resiz
 
 void HeadlessBackend::MoveWindow(WindowId window, const Rect& rect) {
   WindowRecord& record = Find(window);
-  switch (record.kind) {
+  switch (KindOf(window)) {
     case Kind::kTopLevel: {
       const Rect before = record.placement.rect();
       record.placement.Move(rect);
@@ -248,10 +240,10 @@ void HeadlessBackend::Place(WindowId window, const Rect& before) {
 }
 
 void HeadlessBackend::FillChildren(WindowId parent, Size client) {
-  for (auto& [id, record] : windows_) {
-    if (record.parent != parent) continue;
-    if (record.kind == Kind::kLayer) FillChildren(id, client);
-    if (record.kind == Kind::kControl && record.fill_parent) {
+  for (WindowId id : runtime_->ChildrenOf(parent)) {
+    if (KindOf(id) == Kind::kLayer) FillChildren(id, client);
+    WindowRecord& record = Find(id);
+    if (KindOf(id) == Kind::kControl && record.fill_parent) {
       record.rect = Rect{0, 0, client.width, client.height};
     }
   }
@@ -259,11 +251,11 @@ void HeadlessBackend::FillChildren(WindowId parent, Size client) {
 
 Rect HeadlessBackend::GetWindowRect(WindowId window) {
   const WindowRecord& record = Find(window);
-  switch (record.kind) {
+  switch (KindOf(window)) {
     case Kind::kTopLevel:
       return record.placement.rect();
     case Kind::kLayer:
-      return GetWindowRect(record.parent);
+      return GetWindowRect(runtime_->ParentOf(window));
     case Kind::kControl:
       return record.rect;
   }
@@ -327,7 +319,7 @@ void HeadlessBackend::BeginMoveDrag(WindowId window, const Message& press) {
 
 void HeadlessBackend::SetImageButtonLook(WindowId button, const ImageButtonLook& look) {
   WindowRecord& record = Expect(button, Kind::kControl, "SetImageButtonLook");
-  if (record.control_kind != ControlKind::kImageButton) {
+  if (runtime_->ControlKindOf(button) != ControlKind::kImageButton) {
     headless::FailLoudly("SetImageButtonLook on a control that is not an image button");
   }
   auto size_of = [](const Image* image) -> std::optional<Size> {

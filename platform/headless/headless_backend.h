@@ -175,7 +175,7 @@ class HeadlessBackend : public Backend {
                                         const std::string& tooltip) override;
 
  private:
-  using Kind = headless::WindowRecord::Kind;
+  using Kind = WindowKind;
   // Shared with the Question and TrayIcon objects handed out, which may outlive the backend.
   struct OpenQuestion {
     int answer = IDNO;
@@ -192,6 +192,8 @@ class HeadlessBackend : public Backend {
   class SharedTrayIcon;
 
   headless::WindowRecord& Find(WindowId window);
+  // Kinds and parents are the runtime's.
+  Kind KindOf(WindowId window) const { return runtime_->KindOf(window); }
   headless::WindowRecord& Expect(WindowId window, Kind kind, const char* operation);
   headless::WindowRecord* FindWebView(WindowId view);
   headless::WindowRecord& ExpectWebView(WindowId view, const char* operation);

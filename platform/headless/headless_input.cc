@@ -24,14 +24,12 @@ class PressScope {
 }  // namespace
 
 void HeadlessBackend::ClickControl(WindowId control) {
-  const headless::WindowRecord& record = Expect(control, Kind::kControl, "ClickControl");
-  if (record.control_kind == ControlKind::kWebView) {
+  Expect(control, Kind::kControl, "ClickControl");
+  if (runtime_->ControlKindOf(control) == ControlKind::kWebView) {
     headless::FailLoudly("ClickControl on a web view; raise its page's events instead");
   }
   if (!IsVisible(control)) headless::FailLoudly("a click on a hidden control");
-  Message message;
-  message.control_id = record.control_id;
-  Post(control, MessageKind::kCommand, std::move(message));
+  Post(control, MessageKind::kCommand);
 }
 
 bool HeadlessBackend::PressKey(WindowId window, unsigned virtual_key) {
@@ -56,12 +54,12 @@ void HeadlessBackend::DispatchKeyToFocus(const Message& key) {
 
 bool HeadlessBackend::TakesPress(WindowId window, Point point, const char* operation) {
   const headless::WindowRecord& record = Find(window);
-  if (record.kind == Kind::kLayer) {
+  if (KindOf(window) == Kind::kLayer) {
     headless::FailLoudly(std::string(operation) +
                          " on a layer, which takes no input; press its top-level or a control");
   }
   if (!IsVisible(window)) headless::FailLoudly(std::string(operation) + " on a hidden window");
-  if (record.kind != Kind::kTopLevel || !record.layered) return true;
+  if (KindOf(window) != Kind::kTopLevel || !record.layered) return true;
   // A layered window is there for the mouse only where its frame is not fully transparent.
   if (!record.frame) return false;
   const Frame& frame = *record.frame;

@@ -37,11 +37,9 @@ struct WebViewRecord {
   bool game_addresses_only = false;
 };
 
+// A window's parent, kind and control id are the runtime's.
 struct WindowRecord {
-  enum class Kind { kTopLevel, kLayer, kControl };
-  Kind kind = Kind::kTopLevel;
-  WindowId parent = kNoWindow;  // none for top-levels
-  std::string text;             // a top-level's title, a control's text
+  std::string text;  // a top-level's title, a control's text
 
   // Top-levels.
   Placement placement;  // position, size and show state
@@ -57,8 +55,6 @@ struct WindowRecord {
   bool shown = false;  // the window's own flag; ancestors decide whether it is visible
 
   // Controls.
-  ControlKind control_kind = ControlKind::kPushButton;
-  int control_id = 0;
   Rect rect;  // in the parent's client coordinates
   bool fill_parent = false;
   std::optional<ImageButtonRecord> look;  // image buttons, once a look is set

@@ -9,8 +9,7 @@ using headless::WindowRecord;
 
 WindowRecord* HeadlessBackend::FindWebView(WindowId view) {
   WindowRecord& record = Find(view);
-  const bool is_view =
-      record.kind == Kind::kControl && record.control_kind == ControlKind::kWebView;
+  const bool is_view = runtime_->ControlKindOf(view) == ControlKind::kWebView;
   return is_view ? &record : nullptr;
 }
 

@@ -81,7 +81,7 @@ TEST_F(DialogTest, OverlayIsALayerOverItsHostWithTheTemplatesControls) {
   ASSERT_TRUE(overlay.CreateOverlay(host_));
 
   const WindowId layer = overlay.GetSafeHwnd();
-  EXPECT_EQ(backend_.Window(layer).kind, platform::headless::WindowRecord::Kind::kLayer);
+  EXPECT_EQ(runtime_.KindOf(layer), platform::WindowKind::kLayer);
   EXPECT_EQ(runtime_.ParentOf(layer), host);
   EXPECT_EQ(backend_.GetWindowRect(layer), kSkinRect);
   EXPECT_TRUE(overlay.IsWindowVisible());
@@ -90,7 +90,7 @@ TEST_F(DialogTest, OverlayIsALayerOverItsHostWithTheTemplatesControls) {
     SCOPED_TRACE(c.id);
     const WindowId control = overlay.GetDlgItem(c.id);
     ASSERT_NE(control, platform::kNoWindow);
-    EXPECT_EQ(backend_.Window(control).control_kind, c.kind);
+    EXPECT_EQ(runtime_.ControlKindOf(control), c.kind);
     EXPECT_EQ(backend_.GetState(control).visible, c.visible);
     EXPECT_EQ(backend_.GetWindowRect(control), c.rect);
   }

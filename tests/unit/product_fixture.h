@@ -30,9 +30,7 @@ class ProductTest : public HeadlessTest {
   // The launcher overlay's layer inside launcher window `top`.
   platform::WindowId OverlayOf(platform::WindowId top) const {
     for (platform::WindowId child : runtime_.ChildrenOf(top)) {
-      if (backend_.Window(child).kind == platform::headless::WindowRecord::Kind::kLayer) {
-        return child;
-      }
+      if (runtime_.KindOf(child) == platform::WindowKind::kLayer) return child;
     }
     return platform::kNoWindow;
   }
