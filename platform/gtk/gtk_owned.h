@@ -46,6 +46,7 @@ Owned<T> Ref(T* object) {
 
 using OwnedVariant = std::unique_ptr<GVariant, FreeWith<g_variant_unref>>;
 using OwnedSurface = std::unique_ptr<cairo_surface_t, FreeWith<cairo_surface_destroy>>;
+using OwnedCairo = std::unique_ptr<cairo_t, FreeWith<cairo_destroy>>;
 using OwnedRegion = std::unique_ptr<cairo_region_t, FreeWith<cairo_region_destroy>>;
 
 // A widget this code destroys when done with it: a top-level, or a widget taken out of its

@@ -567,16 +567,17 @@ void GtkBackend::ShowFirstFrames() {
     WaitForWindowManager(native.widget.get(), IsOnScreen);
     GdkDisplay* display = gdk_window_get_display(gdk_window);
     const int scale = gdk_window_get_scale_factor(gdk_window);
-    cairo_surface_t* target = cairo_xlib_surface_create(
-        GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window),
-        GDK_VISUAL_XVISUAL(gdk_window_get_visual(gdk_window)),
-        gdk_window_get_width(gdk_window) * scale, gdk_window_get_height(gdk_window) * scale);
-    cairo_surface_set_device_scale(target, scale, scale);
     gdk_x11_display_error_trap_push(display);
-    cairo_t* cr = cairo_create(target);
-    PaintFrame(cr, &native);
-    cairo_destroy(cr);
-    cairo_surface_destroy(target);
+    {
+      // Made and let go of inside the trap, as the surface's clean-up talks to the X server too.
+      OwnedSurface target(cairo_xlib_surface_create(
+          GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window),
+          GDK_VISUAL_XVISUAL(gdk_window_get_visual(gdk_window)),
+          gdk_window_get_width(gdk_window) * scale, gdk_window_get_height(gdk_window) * scale));
+      cairo_surface_set_device_scale(target.get(), scale, scale);
+      OwnedCairo cr(cairo_create(target.get()));
+      PaintFrame(cr.get(), &native);
+    }
     gdk_display_flush(display);
     gdk_x11_display_error_trap_pop_ignored(display);
   }
