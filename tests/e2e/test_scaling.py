@@ -271,6 +271,12 @@ class TextScaleTest(E2ETestCase):
 class SlowPageTest(E2ETestCase):
     """A launcher page that its server holds back for 2 s."""
 
+    def wait_until_drawn(self, point):
+        # The window is mapped a moment before its first frame reaches the screen; on a busy
+        # machine a screenshot can fall in between and show the desktop through it.
+        self.wait_for_screen(
+            lambda shot: colour_distance(shot.pixel(*point), root_colour()) > TOLERANCE)
+
     def test_panel_colour_and_progress_line_while_waiting_then_the_page(self):
         server = self.start_http_server(PAGES)
         program = self.start_program({"client_web": server.url("/colour.html?server_delay=2")})
@@ -284,6 +290,7 @@ class SlowPageTest(E2ETestCase):
         def page_shown(shot):
             return colour_distance(shot.pixel(*middle), PAGE_COLOUR) <= TOLERANCE
 
+        self.wait_until_drawn(middle)
         waiting, line_seen = 0, False
         while True:
             shot = self.screenshot()
@@ -315,6 +322,7 @@ class SlowPageTest(E2ETestCase):
         rect = window.settled_geometry()
         left, top, width, height = PAGE_RECT
         middle = (rect.x + left + width // 2, rect.y + top + height // 2)
+        self.wait_until_drawn(middle)
         self.assertColourNear(self.screenshot().pixel(*middle), PANEL_COLOUR, TOLERANCE,
                               "the panel's colour while the page is awaited")
         self.wait_for_screen(lambda shot: min(shot.pixel(*middle)) >= 250, timeout=20)
