@@ -44,7 +44,6 @@ class Runtime {
   // A control's kind; kPushButton for windows that are no control.
   ControlKind ControlKindOf(WindowId window) const;
   WindowId TopLevelOf(WindowId window) const;
-  int ControlIdOf(WindowId window) const;
   WindowId FindControl(WindowId parent, int control_id) const;
   std::vector<WindowId> ChildrenOf(WindowId parent) const;
   std::uint32_t StyleOf(WindowId window) const;
@@ -54,9 +53,9 @@ class Runtime {
   std::span<const std::uint8_t> InitData(WindowId control, unsigned* message) const;
 
   // Object attachment: messages for an attached window reach the object's handlers; those for
-  // a window without an object get default processing (a close request destroys it).
+  // a window without an object (null detaches) get default processing (a close request destroys
+  // it).
   void AttachObject(WindowId window, Wnd* object);
-  void DetachObject(WindowId window);
   Wnd* ObjectOf(WindowId window) const;
 
   // Queues a message; it is handled by whichever run next takes messages, in posting order.

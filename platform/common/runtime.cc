@@ -115,11 +115,6 @@ WindowId Runtime::TopLevelOf(WindowId window) const {
   return window;
 }
 
-int Runtime::ControlIdOf(WindowId window) const {
-  auto it = windows_.find(window);
-  return it == windows_.end() ? 0 : it->second.control_id;
-}
-
 WindowId Runtime::FindControl(WindowId parent, int control_id) const {
   for (const auto& [window, record] : windows_) {
     if (record.parent == parent && record.control_id == control_id) return window;
@@ -162,11 +157,6 @@ std::span<const std::uint8_t> Runtime::InitData(WindowId control, unsigned* mess
 void Runtime::AttachObject(WindowId window, Wnd* object) {
   auto it = windows_.find(window);
   if (it != windows_.end()) it->second.object = object;
-}
-
-void Runtime::DetachObject(WindowId window) {
-  auto it = windows_.find(window);
-  if (it != windows_.end()) it->second.object = nullptr;
 }
 
 Wnd* Runtime::ObjectOf(WindowId window) const {
@@ -267,12 +257,13 @@ void Runtime::Dispatch(const Message& message) {
 }
 
 // Control notifications go to the object of the window that holds the control, as long as
-// the control itself still exists.
+// the control itself still exists (Dispatch has checked that).
 void Runtime::DispatchControlNotification(const Message& message) {
-  Wnd* owner = ObjectOf(ParentOf(message.window));
+  const WindowRecord& control = windows_.at(message.window);
+  Wnd* owner = ObjectOf(control.parent);
   if (!owner) return;
   Message notification = message;
-  notification.control_id = ControlIdOf(message.window);
+  notification.control_id = control.control_id;
   if (notification.kind == MessageKind::kCommand) {
     owner->OnCommand(notification.control_id);
   } else {
@@ -304,10 +295,6 @@ void Runtime::OnWindowDestroyed(WindowId window) {
     PostQuit(0);
   }
 }
-
-}  // namespace platform
-
-namespace platform {
 
 void Runtime::SetTrayIcon(WindowId owner, unsigned id, std::unique_ptr<TrayIcon> icon) {
   tray_icons_[{owner, id}] = std::move(icon);

@@ -50,7 +50,7 @@ bool Wnd::Attach(WindowId window) {
 
 WindowId Wnd::Detach() {
   WindowId window = m_hWnd;
-  if (window != kNoWindow) Runtime::Current().DetachObject(window);
+  if (window != kNoWindow) Runtime::Current().AttachObject(window, nullptr);
   m_hWnd = kNoWindow;
   return window;
 }

@@ -266,10 +266,6 @@ void HeadlessBackend::SetTitle(WindowId window, const std::string& title) {
   Find(window).text = title;
 }
 
-std::string HeadlessBackend::GetTitle(WindowId window) {
-  return Find(window).text;
-}
-
 void HeadlessBackend::SetIcon(WindowId window, const Image& icon) {
   WindowRecord& record = Expect(window, Kind::kTopLevel, "SetIcon");
   record.icon = Size{icon.GetWidth(), icon.GetHeight()};

@@ -66,8 +66,6 @@ class HeadlessBackend : public Backend {
   Runtime::RunEnd RunUntilIdle();
 
   // --- Inspection --------------------------------------------------------------------------
-  // The title last set on a window.
-  std::string GetTitle(WindowId window);
   // The record of a live window; throws for any other id.
   const headless::WindowRecord& Window(WindowId window) const;
   // Windows destroyed so far, in the order they went.

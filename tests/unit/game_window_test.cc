@@ -158,7 +158,7 @@ class GameWindowTest : public testing::Test {
                 state.decorated,
                 runtime_.StyleOf(Game()),
                 backend_.GetWindowRect(Game()),
-                backend_.GetTitle(Game()),
+                backend_.Window(Game()).text,
                 Page().navigations,
                 Page().uri,
                 backend_.StackingOrder(),
@@ -242,7 +242,7 @@ TEST_F(GameWindowTest, OpensMaximizedOnTheGameWithItsTitleIconsAndTrayIcon) {
   });
   backend_.Then([&] {
     // A page of its own never renames the window.
-    EXPECT_EQ(backend_.GetTitle(Game()), kGameTitle);
+    EXPECT_EQ(backend_.Window(Game()).text, kGameTitle);
     EXPECT_EQ(Page().uri, kElsewhere);
   });
   RunGame();
