@@ -101,7 +101,6 @@ class Runtime {
   };
   // The new window's record; null for no window.
   WindowRecord* Record(WindowId window, WindowKind kind, WindowId parent, std::uint32_t style);
-  void Dispatch(const Message& message);
   void DispatchControlNotification(const Message& message);
 
   std::unique_ptr<Backend> backend_;

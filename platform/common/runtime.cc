@@ -169,10 +169,6 @@ void Runtime::Post(Message message) {
   queue_.push_back(std::move(message));
 }
 
-void Runtime::Send(const Message& message) {
-  Dispatch(message);
-}
-
 // Each object from the target window up to its top-level gets a look, innermost first, as on
 // the original platform: keys in an overlay's control reach the overlay dialog before the window
 // that holds the overlay.
@@ -192,7 +188,7 @@ Runtime::RunEnd Runtime::RunUntil(const std::function<bool()>& done) {
     if (!queue_.empty()) {
       Message message = std::move(queue_.front());
       queue_.pop_front();
-      Dispatch(message);
+      Send(message);
       continue;
     }
     backend_->WaitAndDispatch();
@@ -205,7 +201,7 @@ void Runtime::PostQuit(int exit_code) {
   quit_code_ = exit_code;
 }
 
-void Runtime::Dispatch(const Message& message) {
+void Runtime::Send(const Message& message) {
   if (!IsWindow(message.window)) return;  // the window is gone; nothing to handle it
   Wnd* object = ObjectOf(message.window);
   switch (message.kind) {
@@ -257,7 +253,7 @@ void Runtime::Dispatch(const Message& message) {
 }
 
 // Control notifications go to the object of the window that holds the control, as long as
-// the control itself still exists (Dispatch has checked that).
+// the control itself still exists (Send has checked that).
 void Runtime::DispatchControlNotification(const Message& message) {
   const WindowRecord& control = windows_.at(message.window);
   Wnd* owner = ObjectOf(control.parent);
