@@ -41,10 +41,9 @@ class Wnd {
   void SendCloseRequest();
   void DestroyWindow();
 
-  bool ShowWindow(ShowCommand command);
-  // ShowWindow that runs `meanwhile` once the change is asked for, before waiting for the window
+  // Runs `meanwhile`, if given, once the change is asked for, before waiting for the window
   // manager to carry it out: work that must not delay the change, nor wait for it.
-  bool ShowWindow(ShowCommand command, const std::function<void()>& meanwhile);
+  bool ShowWindow(ShowCommand command, const std::function<void()>& meanwhile = nullptr);
   void MoveWindow(const Rect& rect, bool repaint = true);
   void SetWindowPosition(Point position);
   void SetWindowSize(Size size);

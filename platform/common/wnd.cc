@@ -79,10 +79,6 @@ void Wnd::OnClose() {
   DestroyWindow();
 }
 
-bool Wnd::ShowWindow(ShowCommand command) {
-  return ShowWindow(command, nullptr);
-}
-
 bool Wnd::ShowWindow(ShowCommand command, const std::function<void()>& meanwhile) {
   Runtime& runtime = Runtime::Current();
   if (!runtime.IsWindow(m_hWnd)) return false;
