@@ -9,6 +9,22 @@
 namespace platform {
 namespace {
 
+// The name of a report member, checked at compile time against the members the engine's side
+// copies: a reader cannot ask for a member that would never arrive.
+class ReportMember {
+ public:
+  // Implicit, so that readers name members by their literals.
+  consteval ReportMember(const char* name) : name_(name) {
+    bool copied = false;
+    for (std::string_view member : kPageReportMembers) copied |= member == name_;
+    if (!copied) throw "not in kPageReportMembers";
+  }
+  std::string_view name() const { return name_; }
+
+ private:
+  std::string_view name_;
+};
+
 // The members of a report that a reader takes, each checked for its type as it is taken. The
 // first member that is missing, of the wrong type or over its limit refuses the report.
 class ReportFields {
@@ -20,20 +36,20 @@ class ReportFields {
   PageRefusal refusal() const { return refusal_; }
 
   // Whether the member `name` is the string `expected`.
-  bool Is(std::string_view name, std::string_view expected) const {
+  bool Is(ReportMember name, std::string_view expected) const {
     const PageValue* value = Find(name);
     const auto* text = value ? std::get_if<std::string>(&value->value) : nullptr;
     return text && *text == expected;
   }
 
-  bool Flag(std::string_view name) {
+  bool Flag(ReportMember name) {
     const PageValue* value = Find(name);
     const auto* flag = value ? std::get_if<bool>(&value->value) : nullptr;
     if (!flag) Refuse(PageRefusal::kMalformed);
     return flag && *flag;
   }
 
-  std::string Text(std::string_view name) {
+  std::string Text(ReportMember name) {
     const PageValue* value = Find(name);
     if (value) return TextOf(*value);
     Refuse(PageRefusal::kMalformed);
@@ -50,7 +66,7 @@ class ReportFields {
   }
 
   // A list of at most `limit` items; a longer one refuses the report for `too_long`.
-  const PageValue::List& List(std::string_view name, std::size_t limit, PageRefusal too_long) {
+  const PageValue::List& List(ReportMember name, std::size_t limit, PageRefusal too_long) {
     static const PageValue::List kNoItems;
     const PageValue* value = Find(name);
     const auto* list = value ? std::get_if<PageValue::List>(&value->value) : nullptr;
@@ -67,9 +83,9 @@ class ReportFields {
   }
 
  private:
-  const PageValue* Find(std::string_view name) const {
+  const PageValue* Find(ReportMember name) const {
     if (!members_) return nullptr;
-    const auto member = members_->find(name);
+    const auto member = members_->find(name.name());
     return member == members_->end() ? nullptr : &member->second;
   }
 
