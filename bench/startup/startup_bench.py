@@ -30,6 +30,11 @@ import threading
 import time
 import urllib.parse
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "tests", "e2e"))
+from handover_util import descendants, running  # noqa: E402
+from xlib_util import libx11 as _x11  # noqa: E402
+
 SETTLE_SECONDS = 3.0  # between the load event and the memory reading
 TIMEOUT_SECONDS = 30.0
 
@@ -66,11 +71,6 @@ class _XEvent(ctypes.Union):
     _fields_ = [("type", ctypes.c_int), ("xmap", _XMapEvent), ("pad", ctypes.c_long * 24)]
 
 
-_x11 = ctypes.CDLL("libX11.so.6")
-_x11.XOpenDisplay.restype = ctypes.c_void_p
-_x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-_x11.XDefaultRootWindow.restype = ctypes.c_ulong
-_x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 _x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
 _x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
 _x11.XPending.argtypes = [ctypes.c_void_p]
@@ -153,29 +153,6 @@ class PageServer:
 
 # --- Processes ---------------------------------------------------------------------------------
 
-def process_tree(root):
-    """The pid `root` and every live process descended from it."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        parents[int(entry)] = int(fields[1])
-    tree = {root}
-    grown = True
-    while grown:
-        grown = False
-        for pid, parent in parents.items():
-            if parent in tree and pid not in tree:
-                tree.add(pid)
-                grown = True
-    return sorted(pid for pid in tree if pid in parents)
-
-
 def pss_kib(pids):
     """PSS of `pids` in KiB by program name, and how many of them could not be read."""
     by_name = {}
@@ -203,7 +180,7 @@ def end_tree(process, pids):
         deadline = time.monotonic() + 5
         while time.monotonic() < deadline:
             process.poll()
-            if not any(os.path.exists(f"/proc/{pid}") and not _is_zombie(pid) for pid in pids):
+            if not any(running(pid) for pid in pids):
                 process.wait()
                 return
             time.sleep(0.05)
@@ -214,14 +191,6 @@ def end_tree(process, pids):
                 except ProcessLookupError:
                     pass
     process.wait()
-
-
-def _is_zombie(pid):
-    try:
-        with open(f"/proc/{pid}/stat", encoding="utf-8", errors="replace") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
-    except OSError:
-        return True
 
 
 # --- One run -----------------------------------------------------------------------------------
@@ -264,7 +233,7 @@ def run_once(contender, run, watcher, server, env, keep):
                                f"{'window' if mapped is None else 'page load'} within "
                                f"{TIMEOUT_SECONDS:.0f} s (exit status {process.poll()})")
         time.sleep(max(0.0, loaded + SETTLE_SECONDS - time.monotonic()))
-        pids = process_tree(process.pid)
+        pids = [process.pid] + descendants(process.pid)
         by_name, unread = pss_kib(pids)
         total = sum(by_name.values())
         for name, pss in by_name.items():
