@@ -101,6 +101,14 @@ struct Message {
   // The backend's own event while a message is delivered synchronously (keys, button presses);
   // null for queued messages.
   const void* native_event = nullptr;
+
+  // A message of `kind` for `window`; the caller fills in what that kind carries.
+  static Message For(WindowId window, MessageKind kind) {
+    Message message;
+    message.window = window;
+    message.kind = kind;
+    return message;
+  }
 };
 
 }  // namespace platform

@@ -270,10 +270,7 @@ void Runtime::DispatchControlNotification(const Message& message) {
 void Runtime::OnAnotherStart() {
   Wnd* main_window = AfxGetMainWnd();
   if (!main_window || !IsWindow(main_window->GetSafeHwnd())) return;
-  Message message;
-  message.window = main_window->GetSafeHwnd();
-  message.kind = MessageKind::kAnotherStart;
-  Post(std::move(message));
+  Post(Message::For(main_window->GetSafeHwnd(), MessageKind::kAnotherStart));
 }
 
 void Runtime::OnWindowDestroyed(WindowId window) {

@@ -57,18 +57,12 @@ WindowId Wnd::Detach() {
 
 bool Wnd::PostCloseRequest() {
   if (!Runtime::Current().IsWindow(m_hWnd)) return false;
-  Message close;
-  close.window = m_hWnd;
-  close.kind = MessageKind::kClose;
-  Runtime::Current().Post(close);
+  Runtime::Current().Post(Message::For(m_hWnd, MessageKind::kClose));
   return true;
 }
 
 void Wnd::SendCloseRequest() {
-  Message close;
-  close.window = m_hWnd;
-  close.kind = MessageKind::kClose;
-  Runtime::Current().Send(close);
+  Runtime::Current().Send(Message::For(m_hWnd, MessageKind::kClose));
 }
 
 void Wnd::DestroyWindow() {

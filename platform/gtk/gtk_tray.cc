@@ -382,9 +382,7 @@ GVariant* StatusNotifierIcon::OnGetProperty(GDBusConnection*, const gchar*, cons
 }
 
 void StatusNotifierIcon::Notify(unsigned mouse_message) {
-  Message message;
-  message.window = owner_;
-  message.kind = MessageKind::kTrayNotify;
+  Message message = Message::For(owner_, MessageKind::kTrayNotify);
   message.tray_id = icon_id_;
   message.mouse_message = mouse_message;
   runtime_.Post(std::move(message));
@@ -432,9 +430,7 @@ gboolean StatusNotifierIcon::OnHostReturnGraceOver(gpointer self) {
   icon->host_return_grace_.release();
   if (!icon->IsShown()) {
     icon->was_shown_ = false;
-    Message message;
-    message.window = icon->owner_;
-    message.kind = MessageKind::kTrayIconGone;
+    Message message = Message::For(icon->owner_, MessageKind::kTrayIconGone);
     message.tray_id = icon->icon_id_;
     icon->runtime_.Post(std::move(message));
   }

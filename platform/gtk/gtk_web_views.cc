@@ -394,10 +394,7 @@ void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
                             gpointer data) {
   auto& state = *static_cast<WebViewState*>(data);
   if (!state.failures.AfterProcessEnded(reason)) return;
-  Message gone;
-  gone.window = state.id;
-  gone.kind = MessageKind::kWebProcessGone;
-  state.backend.runtime().Post(std::move(gone));
+  state.backend.runtime().Post(Message::For(state.id, MessageKind::kWebProcessGone));
 }
 
 // --- Full screen ---
@@ -405,10 +402,8 @@ void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
 // Tells the window's owner that the page entered full screen or left it.
 void ReportPageFullScreen(WebViewState& state, bool entered) {
   state.page_full_screen = entered;
-  Message change;
-  change.window = state.id;
-  change.kind = entered ? MessageKind::kPageEnterFullScreen : MessageKind::kPageLeaveFullScreen;
-  state.backend.runtime().Post(std::move(change));
+  state.backend.runtime().Post(Message::For(
+      state.id, entered ? MessageKind::kPageEnterFullScreen : MessageKind::kPageLeaveFullScreen));
 }
 
 // The engine would make the whole top-level full screen by itself; the window's owner decides

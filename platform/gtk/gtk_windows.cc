@@ -65,10 +65,7 @@ unsigned VirtualKeyOf(guint keyval) {
 
 gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
   if (NativeWindow* window = Resolve(data)) {
-    Message close;
-    close.window = window->id;
-    close.kind = MessageKind::kClose;
-    RuntimeOf(data).Post(close);
+    RuntimeOf(data).Post(Message::For(window->id, MessageKind::kClose));
   }
   return TRUE;  // the close request decides; GTK must not destroy the window itself
 }
@@ -81,9 +78,7 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
   }
   window->last_key_time = event->time;
   window->last_key_code = event->hardware_keycode;
-  Message key;
-  key.window = window->id;
-  key.kind = MessageKind::kKeyDown;
+  Message key = Message::For(window->id, MessageKind::kKeyDown);
   key.key = VirtualKeyOf(event->keyval);
   key.native_event = event;
   return RuntimeOf(data).PreTranslate(key) ? TRUE : FALSE;
@@ -114,9 +109,7 @@ gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) 
 gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
   NativeWindow* window = Resolve(data);
   if (!window || event->button != GDK_BUTTON_SECONDARY) return FALSE;
-  Message release;
-  release.window = window->id;
-  release.kind = MessageKind::kRButtonUp;
+  Message release = Message::For(window->id, MessageKind::kRButtonUp);
   release.native_event = event;
   RuntimeOf(data).Send(release);
   return TRUE;
@@ -180,20 +173,14 @@ void OnScaleChanged(GObject*, GParamSpec*, gpointer data) {
     static_cast<WindowRef*>(data)->backend->UpdateShape(*window);
     gtk_widget_queue_draw(window->widget.get());
     // The product may push a frame drawn for the new scale; until then this one is resampled.
-    Message changed;
-    changed.window = window->id;
-    changed.kind = MessageKind::kScaleChanged;
-    RuntimeOf(data).Post(changed);
+    RuntimeOf(data).Post(Message::For(window->id, MessageKind::kScaleChanged));
   }
 }
 
 void OnButtonClicked(GtkButton*, gpointer data) {
   if (NativeWindow* button = Resolve(data)) {
-    Message command;
-    command.window = button->id;
-    command.kind = MessageKind::kCommand;
-    command.control_id = 0;  // filled from the window table by the runtime
-    RuntimeOf(data).Post(command);
+    // The runtime fills in the control id from its window table.
+    RuntimeOf(data).Post(Message::For(button->id, MessageKind::kCommand));
   }
 }
 
@@ -636,18 +623,14 @@ void GtkBackend::ReportPlacement(WindowId window, Point position, Size size) {
   NativeWindow* native = Find(window);
   if (native && native->last_position != position) {
     native->last_position = position;
-    Message move;
-    move.window = window;
-    move.kind = MessageKind::kMove;
+    Message move = Message::For(window, MessageKind::kMove);
     move.point = position;
     runtime_->Send(move);
   }
   native = Find(window);  // the product's handler may have destroyed it
   if (native && native->last_size != size) {
     native->last_size = size;
-    Message resize;
-    resize.window = window;
-    resize.kind = MessageKind::kSize;
+    Message resize = Message::For(window, MessageKind::kSize);
     resize.size = size;
     runtime_->Send(resize);
   }

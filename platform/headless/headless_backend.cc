@@ -220,9 +220,7 @@ void HeadlessBackend::Place(WindowId window, const Rect& before) {
     FillChildren(window, Size{after.Width(), after.Height()});
   }
   if (after.TopLeft() != before.TopLeft()) {
-    Message move;
-    move.window = window;
-    move.kind = MessageKind::kMove;
+    Message move = Message::For(window, MessageKind::kMove);
     move.point = after.TopLeft();
     runtime_->Send(move);
   }
@@ -231,9 +229,7 @@ void HeadlessBackend::Place(WindowId window, const Rect& before) {
   if (it == windows_.end()) return;
   const Rect now = it->second.placement.rect();
   if (now.Width() != before.Width() || now.Height() != before.Height()) {
-    Message size;
-    size.window = window;
-    size.kind = MessageKind::kSize;
+    Message size = Message::For(window, MessageKind::kSize);
     size.size = Size{now.Width(), now.Height()};
     runtime_->Send(size);
   }

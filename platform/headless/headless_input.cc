@@ -35,9 +35,7 @@ void HeadlessBackend::ClickControl(WindowId control) {
 bool HeadlessBackend::PressKey(WindowId window, unsigned virtual_key) {
   Find(window);
   if (!IsVisible(window)) headless::FailLoudly("a key pressed in a hidden window");
-  Message key;
-  key.window = window;
-  key.kind = MessageKind::kKeyDown;
+  Message key = Message::For(window, MessageKind::kKeyDown);
   key.key = virtual_key;
   key.native_event = &key;
   if (runtime_->PreTranslate(key)) return true;
@@ -72,9 +70,7 @@ bool HeadlessBackend::TakesPress(WindowId window, Point point, const char* opera
 }
 
 void HeadlessBackend::SendPress(WindowId window, MessageKind kind, Point point) {
-  Message press;
-  press.window = window;
-  press.kind = kind;
+  Message press = Message::For(window, kind);
   press.point = point;
   press.native_event = &press;
   PressScope scope(press_, press);
