@@ -11,15 +11,8 @@ namespace {
 using headless::WindowRecord;
 
 const char* KindName(WindowKind kind) {
-  switch (kind) {
-    case WindowKind::kTopLevel:
-      return "a top-level";
-    case WindowKind::kLayer:
-      return "a layer";
-    case WindowKind::kControl:
-      return "a control";
-  }
-  return "a window";
+  constexpr const char* kNames[] = {"a top-level", "a layer", "a control"};
+  return kNames[static_cast<int>(kind)];
 }
 
 }  // namespace
@@ -112,32 +105,26 @@ WindowId HeadlessBackend::CreateLayer(WindowId top_level) {
 WindowId HeadlessBackend::CreateControl(WindowId parent, const ControlSpec& wanted) {
   Find(parent);
   if (KindOf(parent) == Kind::kControl) headless::FailLoudly("controls inside controls");
-  const Size client = ClientSize(parent);
+  const Rect client = GetWindowRect(parent);
   const WindowId id = next_id_++;
   WindowRecord& record = windows_[id];
   record.text = wanted.text;
   record.shown = wanted.visible;
   record.fill_parent = wanted.fill_parent;
-  record.rect = wanted.fill_parent ? Rect{0, 0, client.width, client.height} : wanted.rect;
+  record.rect = wanted.fill_parent ? Rect{0, 0, client.Width(), client.Height()} : wanted.rect;
   return id;
 }
 
-// Innermost first; a handler that destroys windows of the same tree meanwhile is tolerated,
-// as each window is looked up again before it goes.
+// Innermost first; a window that a handler destroyed meanwhile is skipped.
 void HeadlessBackend::DestroyWindow(WindowId window) {
   Find(window);
-  std::vector<WindowId> order;
-  std::function<void(WindowId)> collect = [&](WindowId parent) {
-    for (WindowId child : runtime_->ChildrenOf(parent)) collect(child);
-    order.push_back(parent);
-  };
-  collect(window);
-  for (WindowId id : order) {
-    if (windows_.erase(id) == 0) continue;
-    std::erase(stacking_, id);
-    destroyed_.push_back(id);
-    runtime_->OnWindowDestroyed(id);
+  for (WindowId child : runtime_->ChildrenOf(window)) {
+    if (windows_.contains(child)) DestroyWindow(child);
   }
+  if (windows_.erase(window) == 0) return;
+  std::erase(stacking_, window);
+  destroyed_.push_back(window);
+  runtime_->OnWindowDestroyed(window);
 }
 
 bool HeadlessBackend::IsVisible(WindowId window) const {
@@ -148,11 +135,6 @@ bool HeadlessBackend::IsVisible(WindowId window) const {
     window = runtime_->ParentOf(window);
   }
   return false;
-}
-
-Size HeadlessBackend::ClientSize(WindowId window) {
-  const Rect rect = GetWindowRect(window);
-  return Size{rect.Width(), rect.Height()};
 }
 
 void HeadlessBackend::Present(WindowId window, Presentation how) {

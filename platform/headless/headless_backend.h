@@ -196,7 +196,6 @@ class HeadlessBackend : public Backend {
   headless::WindowRecord* FindWebView(WindowId view);
   headless::WindowRecord& ExpectWebView(WindowId view, const char* operation);
   bool IsVisible(WindowId window) const;
-  Size ClientSize(WindowId window);
   // Applies a new rectangle to a top-level and reports the change as a window manager would.
   void Place(WindowId window, const Rect& rect);
   void FillChildren(WindowId parent, Size client);
