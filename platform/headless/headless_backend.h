@@ -79,9 +79,9 @@ class HeadlessBackend : public Backend {
   // The user's answer (IDYES or IDNO) to the next question; it is given when the question's
   // run first waits, so messages posted before the question are handled while it shows.
   void QueueAnswer(int answer);
-  const std::vector<headless::QuestionRecord>& Questions() const { return questions_; }
+  const std::vector<headless::BoxRecord>& Questions() const { return questions_; }
   // Informing boxes shown so far; they need no answer.
-  const std::vector<headless::NoticeRecord>& Notices() const { return notices_; }
+  const std::vector<headless::BoxRecord>& Notices() const { return notices_; }
 
   // --- Web data ----------------------------------------------------------------------------
   // The folder for the web views' data cannot be used (default: it can).
@@ -220,9 +220,9 @@ class HeadlessBackend : public Backend {
   std::deque<std::function<void()>> steps_;
 
   std::deque<int> answers_;
-  std::vector<headless::QuestionRecord> questions_;
+  std::vector<headless::BoxRecord> questions_;
   std::vector<std::weak_ptr<OpenQuestion>> open_questions_;
-  std::vector<headless::NoticeRecord> notices_;
+  std::vector<headless::BoxRecord> notices_;
   std::optional<std::string> unusable_web_data_folder_;
 
   std::shared_ptr<TrayHost> tray_host_;

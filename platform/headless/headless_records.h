@@ -61,13 +61,8 @@ struct WindowRecord {
   WebViewRecord web;                      // web views
 };
 
-struct QuestionRecord {
-  WindowId owner = kNoWindow;
-  std::string text;
-  std::string caption;
-};
-
-struct NoticeRecord {
+// A question or an informing box, as shown.
+struct BoxRecord {
   WindowId owner = kNoWindow;
   std::string text;
   std::string caption;

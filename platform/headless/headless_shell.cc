@@ -1,5 +1,7 @@
 // Question boxes and tray icons of the headless backend: the user behind them is the test,
 // which queues answers and clicks icons.
+#include <algorithm>
+
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/headless_failure.h"
 
@@ -9,8 +11,7 @@ class HeadlessBackend::ScriptedQuestion : public Question {
  public:
   explicit ScriptedQuestion(std::shared_ptr<OpenQuestion> state) : state_(std::move(state)) {}
   std::optional<int> Answer() const override {
-    if (!state_->answered) return std::nullopt;
-    return state_->answer;
+    return state_->answered ? std::optional(state_->answer) : std::nullopt;
   }
 
  private:
@@ -33,7 +34,7 @@ void HeadlessBackend::QueueAnswer(int answer) {
 
 std::unique_ptr<Question> HeadlessBackend::AskYesNo(WindowId owner, const std::string& text,
                                                     const std::string& caption) {
-  questions_.push_back(headless::QuestionRecord{owner, text, caption});
+  questions_.push_back(headless::BoxRecord{owner, text, caption});
   if (answers_.empty()) {
     headless::FailLoudly("the question \"" + text + "\" (\"" + caption +
                          "\") was asked but no answer is queued; queue one with QueueAnswer()");
@@ -48,33 +49,29 @@ std::unique_ptr<Question> HeadlessBackend::AskYesNo(WindowId owner, const std::s
 bool HeadlessBackend::ShowNotice(WindowId owner, const std::string& text,
                                  const std::string& caption) {
   Expect(owner, Kind::kTopLevel, "ShowNotice");
-  notices_.push_back(headless::NoticeRecord{owner, text, caption});
+  notices_.push_back(headless::BoxRecord{owner, text, caption});
   return true;
 }
 
 // The user answers the innermost open box that is still waiting.
 bool HeadlessBackend::AnswerOpenQuestion() {
-  std::erase_if(open_questions_, [](const auto& question) { return question.expired(); });
-  for (auto it = open_questions_.rbegin(); it != open_questions_.rend(); ++it) {
-    auto question = it->lock();
-    if (!question->answered) {
-      question->answered = true;
-      return true;
-    }
-  }
-  return false;
+  std::erase_if(open_questions_, [](const auto& weak) {
+    auto question = weak.lock();
+    return !question || question->answered;
+  });
+  if (open_questions_.empty()) return false;
+  open_questions_.back().lock()->answered = true;
+  return true;
 }
 
 void HeadlessBackend::SetTrayHostPresent(bool present) {
   const bool gone = tray_host_->present && !present;
   tray_host_->present = present;
   if (!gone) return;
-  for (const auto& weak : tray_icons_) {
-    auto icon = weak.lock();
-    if (!icon) continue;
+  for (const headless::TrayIconRecord& icon : TrayIcons()) {
     Message message;
-    message.tray_id = icon->record.id;
-    Post(icon->record.owner, MessageKind::kTrayIconGone, std::move(message));
+    message.tray_id = icon.id;
+    Post(icon.owner, MessageKind::kTrayIconGone, std::move(message));
   }
 }
 
@@ -99,17 +96,17 @@ std::vector<headless::TrayIconRecord> HeadlessBackend::TrayIcons() const {
 
 void HeadlessBackend::ClickTrayIcon(WindowId owner, int id, unsigned mouse_message) {
   if (!tray_host_->present) headless::FailLoudly("a tray icon clicked while no host shows it");
-  for (const auto& weak : tray_icons_) {
-    auto icon = weak.lock();
-    if (!icon || icon->record.owner != owner || icon->record.id != id) continue;
-    Message message;
-    message.tray_id = id;
-    message.mouse_message = mouse_message;
-    Post(owner, MessageKind::kTrayNotify, std::move(message));
-    return;
+  const auto is_clicked = [&](const headless::TrayIconRecord& icon) {
+    return icon.owner == owner && icon.id == id;
+  };
+  if (std::ranges::none_of(TrayIcons(), is_clicked)) {
+    headless::FailLoudly("no tray icon " + std::to_string(id) + " of window " +
+                         std::to_string(owner) + " to click");
   }
-  headless::FailLoudly("no tray icon " + std::to_string(id) + " of window " +
-                       std::to_string(owner) + " to click");
+  Message message;
+  message.tray_id = id;
+  message.mouse_message = mouse_message;
+  Post(owner, MessageKind::kTrayNotify, std::move(message));
 }
 
 }  // namespace platform

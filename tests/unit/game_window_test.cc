@@ -552,7 +552,7 @@ TEST_F(GameWindowTest, AnsweringNoToTheExitPromptLeavesEverythingAsItWas) {
   });
   backend_.Then([&] {
     ASSERT_EQ(backend_.Questions().size(), 1u);
-    const platform::headless::QuestionRecord& question = backend_.Questions()[0];
+    const platform::headless::BoxRecord& question = backend_.Questions()[0];
     EXPECT_EQ(question.owner, Game());
     EXPECT_EQ(question.text, "即将退出Kelvarin，是否继续？");
     EXPECT_EQ(question.caption, "退出游戏");

@@ -437,7 +437,7 @@ TEST_F(HandOverTest, LoginsThatCannotBeKeptAreSaidOnceOverTheFirstLauncher) {
   backend_.Then([&] { CloseLauncherWithYes(); });
   EXPECT_EQ(app_.Run(), 0);
   ASSERT_EQ(backend_.Notices().size(), 1u);
-  const platform::headless::NoticeRecord& notice = backend_.Notices().front();
+  const platform::headless::BoxRecord& notice = backend_.Notices().front();
   EXPECT_EQ(notice.owner, first_launcher);
   EXPECT_EQ(notice.caption, "Kelvarin");
   EXPECT_EQ(notice.text,

@@ -31,7 +31,7 @@ TEST_F(ShellTest, MessageBoxReturnsTheUsersAnswerAndNoOnceTheProgramQuits) {
     if (c.quit_first) runtime_.PostQuit(0);
     backend_.QueueAnswer(c.answer);
     EXPECT_EQ(platform::MessageBox(owner, "Leave?", "Exit"), c.result);
-    const platform::headless::QuestionRecord& asked = backend_.Questions().back();
+    const platform::headless::BoxRecord& asked = backend_.Questions().back();
     EXPECT_EQ(asked.owner, owner);
     EXPECT_EQ(asked.text, "Leave?");
     EXPECT_EQ(asked.caption, "Exit");
