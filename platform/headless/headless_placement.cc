@@ -3,16 +3,13 @@
 namespace platform::headless {
 
 void Placement::Present(Presentation how, const Rect& work_area, const Rect& screen) {
+  shown_ = how != Presentation::kHide;
   switch (how) {
     case Presentation::kHide:
-      shown_ = false;
-      return;
     case Presentation::kShow:
-      shown_ = true;
       return;
     case Presentation::kMinimize:
       state_ = State::kMinimized;
-      shown_ = true;
       return;
     case Presentation::kMaximize:
       Zoom(State::kMaximized, work_area);
@@ -21,16 +18,10 @@ void Placement::Present(Presentation how, const Rect& work_area, const Rect& scr
       Zoom(State::kFullScreen, screen);
       return;
     case Presentation::kRestore:
-      Restore();
+      if (restored_) rect_ = *restored_;
+      restored_.reset();
+      state_ = State::kNormal;
       return;
-  }
-}
-
-void Placement::Move(const Rect& rect) {
-  if (restored_) {
-    restored_ = rect;
-  } else {
-    rect_ = rect;
   }
 }
 
@@ -38,14 +29,6 @@ void Placement::Zoom(State state, const Rect& rect) {
   if (!restored_) restored_ = rect_;
   rect_ = rect;
   state_ = state;
-  shown_ = true;
-}
-
-void Placement::Restore() {
-  if (restored_) rect_ = *restored_;
-  restored_.reset();
-  state_ = State::kNormal;
-  shown_ = true;
 }
 
 }  // namespace platform::headless

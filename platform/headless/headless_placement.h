@@ -18,7 +18,7 @@ class Placement {
   void Present(Presentation how, const Rect& work_area, const Rect& screen);
   // A requested move or resize. A maximized or full-screen window keeps its place, as under an
   // X11 window manager; the request becomes the rectangle it is restored to.
-  void Move(const Rect& rect);
+  void Move(const Rect& rect) { (restored_ ? *restored_ : rect_) = rect; }
 
   const Rect& rect() const { return rect_; }
   bool shown() const { return shown_; }
@@ -29,7 +29,6 @@ class Placement {
  private:
   enum class State { kNormal, kMinimized, kMaximized, kFullScreen };
   void Zoom(State state, const Rect& rect);
-  void Restore();
 
   Rect rect_;
   // Set while the window is maximized or full screen, or minimized from either.
