@@ -311,12 +311,6 @@ void HeadlessBackend::SetImageButtonLook(WindowId button, const ImageButtonLook&
   kept.tooltip = look.tooltip;
 }
 
-void HeadlessBackend::Post(WindowId window, MessageKind kind, Message message) {
-  message.window = window;
-  message.kind = kind;
-  runtime_->Post(std::move(message));
-}
-
 bool HeadlessBackend::ClaimInstance() {
   ++instance_claims_;
   return !another_program_running_;

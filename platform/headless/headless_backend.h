@@ -203,7 +203,6 @@ class HeadlessBackend : public Backend {
   // Whether a press at `point` reaches `window`; throws where no press can happen.
   bool TakesPress(WindowId window, Point point, const char* operation);
   void SendPress(WindowId window, MessageKind kind, Point point);
-  void Post(WindowId window, MessageKind kind, Message message = {});
 
   Runtime* runtime_ = nullptr;
   std::map<WindowId, headless::WindowRecord> windows_;

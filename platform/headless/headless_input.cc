@@ -29,7 +29,7 @@ void HeadlessBackend::ClickControl(WindowId control) {
     headless::FailLoudly("ClickControl on a web view; raise its page's events instead");
   }
   if (!IsVisible(control)) headless::FailLoudly("a click on a hidden control");
-  Post(control, MessageKind::kCommand);
+  runtime_->Post(Message::For(control, MessageKind::kCommand));
 }
 
 bool HeadlessBackend::PressKey(WindowId window, unsigned virtual_key) {

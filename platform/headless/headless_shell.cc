@@ -69,9 +69,9 @@ void HeadlessBackend::SetTrayHostPresent(bool present) {
   tray_host_->present = present;
   if (!gone) return;
   for (const headless::TrayIconRecord& icon : TrayIcons()) {
-    Message message;
+    Message message = Message::For(icon.owner, MessageKind::kTrayIconGone);
     message.tray_id = icon.id;
-    Post(icon.owner, MessageKind::kTrayIconGone, std::move(message));
+    runtime_->Post(std::move(message));
   }
 }
 
@@ -103,10 +103,10 @@ void HeadlessBackend::ClickTrayIcon(WindowId owner, int id, unsigned mouse_messa
     headless::FailLoudly("no tray icon " + std::to_string(id) + " of window " +
                          std::to_string(owner) + " to click");
   }
-  Message message;
+  Message message = Message::For(owner, MessageKind::kTrayNotify);
   message.tray_id = id;
   message.mouse_message = mouse_message;
-  Post(owner, MessageKind::kTrayNotify, std::move(message));
+  runtime_->Post(std::move(message));
 }
 
 }  // namespace platform

@@ -65,10 +65,10 @@ void HeadlessBackend::WebLeaveFullScreen(WindowId view) {
 void HeadlessBackend::RaiseNavigateComplete(WindowId view, const std::string& url, bool top_frame) {
   WindowRecord& record = ExpectWebView(view, "RaiseNavigateComplete");
   if (top_frame) record.web.uri = url;
-  Message message;
+  Message message = Message::For(view, MessageKind::kNavigateComplete);
   message.url = url;
   message.top_frame = top_frame;
-  Post(view, MessageKind::kNavigateComplete, std::move(message));
+  runtime_->Post(std::move(message));
 }
 
 // Without an exposed external the page has no window.external; its call fails in the page and
@@ -76,17 +76,17 @@ void HeadlessBackend::RaiseNavigateComplete(WindowId view, const std::string& ur
 bool HeadlessBackend::RaiseExternalCall(WindowId view, const std::string& method,
                                         const std::vector<ScriptValue>& args, ScriptCaller caller) {
   if (!ExpectWebView(view, "RaiseExternalCall").web.external_exposed) return false;
-  Message message;
+  Message message = Message::For(view, MessageKind::kExternalCall);
   message.method = method;
   message.args = args;
   message.caller = std::move(caller);
-  Post(view, MessageKind::kExternalCall, std::move(message));
+  runtime_->Post(std::move(message));
   return true;
 }
 
 void HeadlessBackend::RaiseWebProcessGone(WindowId view) {
   ExpectWebView(view, "RaiseWebProcessGone");
-  Post(view, MessageKind::kWebProcessGone);
+  runtime_->Post(Message::For(view, MessageKind::kWebProcessGone));
 }
 
 bool HeadlessBackend::RaisePageFullScreenRequest(WindowId view) {
@@ -94,7 +94,7 @@ bool HeadlessBackend::RaisePageFullScreenRequest(WindowId view) {
   if (!record.web.full_screen_allowed) return false;
   if (!record.web.page_full_screen) {
     record.web.page_full_screen = true;
-    Post(view, MessageKind::kPageEnterFullScreen);
+    runtime_->Post(Message::For(view, MessageKind::kPageEnterFullScreen));
   }
   return true;
 }
@@ -103,7 +103,7 @@ void HeadlessBackend::RaisePageFullScreenExit(WindowId view) {
   WindowRecord& record = ExpectWebView(view, "RaisePageFullScreenExit");
   if (!record.web.page_full_screen) return;
   record.web.page_full_screen = false;
-  Post(view, MessageKind::kPageLeaveFullScreen);
+  runtime_->Post(Message::For(view, MessageKind::kPageLeaveFullScreen));
 }
 
 }  // namespace platform
