@@ -182,10 +182,6 @@ class HeadlessBackend : public Backend {
   struct TrayHost {
     bool present = true;
   };
-  struct LiveTrayIcon {
-    headless::TrayIconRecord record;
-    std::shared_ptr<const TrayHost> host;
-  };
   class ScriptedQuestion;
   class SharedTrayIcon;
 
@@ -225,7 +221,7 @@ class HeadlessBackend : public Backend {
   std::optional<std::string> unusable_web_data_folder_;
 
   std::shared_ptr<TrayHost> tray_host_;
-  std::vector<std::weak_ptr<LiveTrayIcon>> tray_icons_;
+  std::vector<std::weak_ptr<const headless::TrayIconRecord>> tray_icons_;  // live while shown
 
   std::vector<unsigned> keys_delivered_;
   std::vector<unsigned> keys_dispatched_;

@@ -20,11 +20,14 @@ class HeadlessBackend::ScriptedQuestion : public Question {
 
 class HeadlessBackend::SharedTrayIcon : public TrayIcon {
  public:
-  explicit SharedTrayIcon(std::shared_ptr<LiveTrayIcon> state) : state_(std::move(state)) {}
-  bool IsShown() const override { return state_->host->present; }
+  SharedTrayIcon(std::shared_ptr<const headless::TrayIconRecord> record,
+                 std::shared_ptr<const TrayHost> host)
+      : record_(std::move(record)), host_(std::move(host)) {}
+  bool IsShown() const override { return host_->present; }
 
  private:
-  std::shared_ptr<LiveTrayIcon> state_;
+  std::shared_ptr<const headless::TrayIconRecord> record_;  // keeps the icon listed
+  std::shared_ptr<const TrayHost> host_;
 };
 
 void HeadlessBackend::QueueAnswer(int answer) {
@@ -79,17 +82,16 @@ std::unique_ptr<TrayIcon> HeadlessBackend::AddTrayIcon(WindowId owner, int icon_
                                                        const Image& icon,
                                                        const std::string& tooltip) {
   Expect(owner, Kind::kTopLevel, "AddTrayIcon");
-  auto state = std::make_shared<LiveTrayIcon>();
-  state->record = {owner, icon_id, Size{icon.GetWidth(), icon.GetHeight()}, tooltip};
-  state->host = tray_host_;
-  tray_icons_.push_back(state);
-  return std::make_unique<SharedTrayIcon>(std::move(state));
+  auto record = std::make_shared<const headless::TrayIconRecord>(
+      headless::TrayIconRecord{owner, icon_id, Size{icon.GetWidth(), icon.GetHeight()}, tooltip});
+  tray_icons_.push_back(record);
+  return std::make_unique<SharedTrayIcon>(std::move(record), tray_host_);
 }
 
 std::vector<headless::TrayIconRecord> HeadlessBackend::TrayIcons() const {
   std::vector<headless::TrayIconRecord> icons;
   for (const auto& weak : tray_icons_) {
-    if (auto icon = weak.lock()) icons.push_back(icon->record);
+    if (auto icon = weak.lock()) icons.push_back(*icon);
   }
   return icons;
 }
