@@ -58,15 +58,14 @@ bool HeadlessBackend::TakesPress(WindowId window, Point point, const char* opera
   }
   if (!IsVisible(window)) headless::FailLoudly(std::string(operation) + " on a hidden window");
   if (KindOf(window) != Kind::kTopLevel || !record.layered) return true;
-  // A layered window is there for the mouse only where its frame is not fully transparent.
+  // A layered window is there for the mouse only where its frame is not fully transparent. The
+  // frame holds device pixels; the press lands on the first under its logical point.
   if (!record.frame) return false;
   const Frame& frame = *record.frame;
-  if (point.x < 0 || point.y < 0 || point.x >= frame.width || point.y >= frame.height) {
-    return false;
-  }
-  const std::uint32_t pixel =
-      frame.pixels[static_cast<std::size_t>(point.y) * frame.width + point.x];
-  return (pixel >> 24) != 0;
+  const int x = point.x * frame.scale;
+  const int y = point.y * frame.scale;
+  if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return false;
+  return (frame.pixels[static_cast<std::size_t>(y) * frame.width + x] >> 24) != 0;
 }
 
 void HeadlessBackend::SendPress(WindowId window, MessageKind kind, Point point) {

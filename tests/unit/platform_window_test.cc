@@ -102,6 +102,31 @@ TEST_F(WindowTest, PressesPassThroughFullyTransparentPixelsOfALayeredWindow) {
   EXPECT_EQ(log, (Log{"window size 2,1", "window press 1,0"}));
 }
 
+// On a scaled desktop the frame holds device pixels; a press is judged by those under its
+// logical point, and nothing beyond the window's logical size takes it.
+TEST_F(WindowTest, PressesOnAScaledFrameAreJudgedByTheDevicePixelsUnderThem) {
+  Log log;
+  LoggingWnd window("window", log);
+  window.Attach(NewTopLevel(platform::WS_POPUP, kNormal, /*layered=*/true));
+  window.ShowWindow(ShowCommand::kShow);
+  // 2 x 1 logical pixels at scale 2: the left one transparent, the right one opaque.
+  constexpr std::uint32_t kClear = 0x00000000u;
+  constexpr std::uint32_t kOpaque = 0xFF000000u;
+  platform::Frame frame{4, 2, {}, 2};
+  frame.pixels = {kClear, kClear, kOpaque, kOpaque,  //
+                  kClear, kClear, kOpaque, kOpaque};
+  window.UpdateLayeredWindow({100, 100}, std::move(frame));
+
+  EXPECT_EQ(window.GetWindowRect(), Rect::FromXYWH(100, 100, 2, 1));
+  for (const auto& [point, takes] : {std::pair{platform::Point{0, 0}, false},
+                                     {platform::Point{1, 0}, true},
+                                     {platform::Point{3, 0}, false},
+                                     {platform::Point{1, 1}, false}}) {
+    EXPECT_EQ(backend_.PressLeftButton(window.GetSafeHwnd(), point), takes)
+        << point.x << "," << point.y;
+  }
+}
+
 TEST(AdjustWindowRectTest, AddsTheClassicFrameForTheStyle) {
   struct Case {
     std::uint32_t style;
