@@ -30,16 +30,12 @@ LoadLine* LineOf(GtkWidget* view) {
   return static_cast<LoadLine*>(g_object_get_data(G_OBJECT(view), kLineKey));
 }
 
-// The whole view: a repaint of only the line's strip while the page first paints (without
-// accelerated compositing) leaves the rest of the page unpainted.
-void RepaintLine(GtkWidget* view) {
-  gtk_widget_queue_draw(view);
-}
-
+// Both handlers repaint the whole view: a repaint of only the line's strip while the page first
+// paints (without accelerated compositing) leaves the rest of the page unpainted.
 void OnProgress(WebKitWebView* view, GParamSpec*, gpointer) {
   LoadLine* line = LineOf(GTK_WIDGET(view));
   line->progress = webkit_web_view_get_estimated_load_progress(view);
-  RepaintLine(GTK_WIDGET(view));
+  gtk_widget_queue_draw(GTK_WIDGET(view));
 }
 
 void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
@@ -56,7 +52,7 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     // A load that failed before committing leaves the panel colour for the error page.
     if (line->committed) webkit_web_view_set_background_color(view, &kPageColour);
   }
-  RepaintLine(GTK_WIDGET(view));
+  gtk_widget_queue_draw(GTK_WIDGET(view));
 }
 
 // Drawn after the view has drawn its page, so the line lies over it.

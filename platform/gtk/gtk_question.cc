@@ -53,14 +53,10 @@ class GtkQuestion final : public Question {
   std::optional<int> answer_;
 };
 
-// An informing box: OK only, not modal, gone once answered or with its owner. GTK's list of
-// top-levels holds it meanwhile.
-void OnNoticeResponse(GtkDialog* dialog, gint, gpointer) {
-  gtk_widget_destroy(GTK_WIDGET(dialog));
-}
-
 }  // namespace
 
+// An informing box: OK only, not modal, gone once answered or with its owner. GTK's list of
+// top-levels holds it meanwhile.
 bool GtkBackend::ShowNotice(WindowId owner, const std::string& text, const std::string& caption) {
   GtkWindow* parent = ToplevelWindow(owner);
   if (!parent) return false;
@@ -68,7 +64,7 @@ bool GtkBackend::ShowNotice(WindowId owner, const std::string& text, const std::
                                              GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
-  g_signal_connect(dialog, "response", G_CALLBACK(OnNoticeResponse), nullptr);
+  g_signal_connect_swapped(dialog, "response", G_CALLBACK(gtk_widget_destroy), dialog);
   gtk_window_present(GTK_WINDOW(dialog));
   return true;
 }
