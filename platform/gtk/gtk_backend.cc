@@ -77,9 +77,11 @@ NativeWindow* GtkBackend::Find(WindowId window) {
   return it == windows_.end() ? nullptr : &it->second;
 }
 
-NativeWindow& GtkBackend::Add(NativeWindow window) {
-  const WindowId id = window.id;
-  return windows_.emplace(id, std::move(window)).first->second;
+NativeWindow& GtkBackend::Add() {
+  const WindowId id = next_id_++;
+  NativeWindow& window = windows_[id];
+  window.id = id;
+  return window;
 }
 
 NativeWindow* GtkBackend::TopLevelOf(WindowId window) {
@@ -92,12 +94,8 @@ GtkWindow* GtkBackend::ToplevelWindow(WindowId window) {
 }
 
 void GtkBackend::DestroyWindow(WindowId window) {
-  DestroyTree(window);
-}
-
-void GtkBackend::DestroyTree(WindowId window) {
   if (!Find(window)) return;
-  for (WindowId child : runtime_->ChildrenOf(window)) DestroyTree(child);
+  for (WindowId child : runtime_->ChildrenOf(window)) DestroyWindow(child);
   if (!Find(window)) return;
   // Read before the runtime forgets the window.
   const WindowId parent = runtime_->ParentOf(window);
@@ -140,30 +138,6 @@ GList* PixbufListFromIcon(const Image& icon) {
     }
   }
   return pixbufs;
-}
-
-OwnedSurface SurfaceFromImage(const Image& image, int scale) {
-  const int width = image.GetWidth();
-  const int height = image.GetHeight();
-  if (width <= 0 || height <= 0) return nullptr;
-  OwnedSurface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-  cairo_surface_t* surface = owned.get();
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const std::uint8_t* rgba = image.Rgba().data();
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
-    for (int x = 0; x < width; ++x, rgba += 4) {
-      const unsigned a = rgba[3];
-      const auto premultiply = [a](unsigned c) { return (c * a + 127) / 255; };
-      row[x] =
-          a << 24 | premultiply(rgba[0]) << 16 | premultiply(rgba[1]) << 8 | premultiply(rgba[2]);
-    }
-  }
-  cairo_surface_mark_dirty(surface);
-  cairo_surface_set_device_scale(surface, scale, scale);
-  return owned;
 }
 
 }  // namespace gtk

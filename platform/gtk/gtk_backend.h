@@ -110,8 +110,8 @@ class GtkBackend : public Backend {
   // Shared by the parts of the backend.
   Runtime& runtime() { return *runtime_; }
   NativeWindow* Find(WindowId window);
-  WindowId NewId() { return next_id_++; }
-  NativeWindow& Add(NativeWindow window);
+  // A new record under a new id.
+  NativeWindow& Add();
   // Recomputes which pixels of a layered top-level take input (and, without a compositor,
   // which are drawn at all): the frame's non-transparent pixels and the visible controls.
   void UpdateShape(NativeWindow& top);
@@ -131,8 +131,6 @@ class GtkBackend : public Backend {
   void ReleaseWebView(NativeWindow& control);
 
  private:
-  void DestroyTree(WindowId window);
-
   Runtime* runtime_ = nullptr;
   std::map<WindowId, NativeWindow> windows_;
   WindowId next_id_ = 1;
@@ -163,8 +161,5 @@ Owned<GdkPixbuf> PixbufFromImage(const Image& image);
 // Pixbuf copies of every picture of an icon (see IconPictures), smallest first; the caller owns
 // the list and its pixbufs (g_autolist(GdkPixbuf)).
 GList* PixbufListFromIcon(const Image& icon);
-// A premultiplied ARGB32 surface copy of an image with straight alpha, drawn at `scale` device
-// pixels per logical pixel.
-OwnedSurface SurfaceFromImage(const Image& image, int scale = 1);
 
 }  // namespace platform::gtk

@@ -86,22 +86,20 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
 
 gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) {
   NativeWindow* window = Resolve(data);
-  if (!window || event->type != GDK_BUTTON_PRESS) return FALSE;
+  const bool left = event->button == GDK_BUTTON_PRIMARY;
+  if (!window || event->type != GDK_BUTTON_PRESS ||
+      (!left && event->button != GDK_BUTTON_SECONDARY)) {
+    return FALSE;
+  }
   int origin_x = 0;
   int origin_y = 0;
   gdk_window_get_origin(gtk_widget_get_window(widget), &origin_x, &origin_y);
   Message press;
   press.window = window->id;
+  press.kind = left ? MessageKind::kLButtonDown : MessageKind::kRButtonDown;
   press.point =
       Point{static_cast<int>(event->x_root) - origin_x, static_cast<int>(event->y_root) - origin_y};
   press.native_event = event;
-  if (event->button == GDK_BUTTON_PRIMARY) {
-    press.kind = MessageKind::kLButtonDown;
-  } else if (event->button == GDK_BUTTON_SECONDARY) {
-    press.kind = MessageKind::kRButtonDown;
-  } else {
-    return FALSE;
-  }
   RuntimeOf(data).Send(press);
   return TRUE;
 }
@@ -148,24 +146,17 @@ gboolean OnFrameDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   return TRUE;
 }
 
-void OnCompositedChanged(GdkScreen*, gpointer data) {
+// For the realize of a layered top-level and the screen's composited-changed.
+void OnShapeChanged(gpointer, gpointer data) {
   if (NativeWindow* window = Resolve(data)) {
     static_cast<WindowRef*>(data)->backend->UpdateShape(*window);
   }
 }
 
-gboolean OnMappedLayered(GtkWidget*, GdkEvent*, gpointer data) {
-  if (NativeWindow* window = Resolve(data)) {
-    gtk_widget_input_shape_combine_region(window->widget.get(), nullptr);
-    static_cast<WindowRef*>(data)->backend->UpdateShape(*window);
-  }
+gboolean OnMappedLayered(GtkWidget* window, GdkEvent*, gpointer data) {
+  gtk_widget_input_shape_combine_region(window, nullptr);
+  OnShapeChanged(window, data);
   return FALSE;
-}
-
-void OnRealizeLayered(GtkWidget*, gpointer data) {
-  if (NativeWindow* window = Resolve(data)) {
-    static_cast<WindowRef*>(data)->backend->UpdateShape(*window);
-  }
 }
 
 void OnScaleChanged(GObject*, GParamSpec*, gpointer data) {
@@ -192,25 +183,23 @@ gboolean OnImageButtonDraw(GtkWidget* area, cairo_t* cr, gpointer data) {
   cairo_surface_t* normal = sharp ? button->normal_surface_2x.get() : button->normal_surface.get();
   cairo_surface_t* hot_picture = sharp ? button->hot_surface_2x.get() : button->hot_surface.get();
   cairo_surface_t* picture = hot && hot_picture ? hot_picture : normal;
-  if (picture) {
-    // Centred, as image buttons place a picture without text; what does not fit is cut off at
-    // the button's edges. Sizes in logical pixels: the 2x pictures carry a device scale of 2.
-    const int scale = sharp ? 2 : 1;
-    const int x =
-        (gtk_widget_get_allocated_width(area) - cairo_image_surface_get_width(picture) / scale) / 2;
-    const int y =
-        (gtk_widget_get_allocated_height(area) - cairo_image_surface_get_height(picture) / scale) /
-        2;
-    cairo_set_source_surface(cr, picture, x, y);
-    if (gtk_widget_get_scale_factor(area) != scale) {
-      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    }
-    cairo_paint(cr);
+  if (!picture) return TRUE;
+  // Centred, as image buttons place a picture without text; what does not fit is cut off at the
+  // button's edges. Sizes in logical pixels: the 2x pictures carry a device scale of 2.
+  const int scale = sharp ? 2 : 1;
+  const int width = cairo_image_surface_get_width(picture) / scale;
+  const int height = cairo_image_surface_get_height(picture) / scale;
+  cairo_set_source_surface(cr, picture, (gtk_widget_get_allocated_width(area) - width) / 2,
+                           (gtk_widget_get_allocated_height(area) - height) / 2);
+  if (gtk_widget_get_scale_factor(area) != scale) {
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   }
+  cairo_paint(cr);
   return TRUE;
 }
 
-// The hand cursor lives on the button's input window, which exists once it is realized.
+// The hand cursor lives on the button's input window, which exists once the button is realized:
+// applied then, and at each change of look after that.
 void ApplyButtonCursor(GtkWidget* widget) {
   GdkWindow* event_window = gtk_button_get_event_window(GTK_BUTTON(widget));
   if (!event_window) return;
@@ -220,8 +209,30 @@ void ApplyButtonCursor(GtkWidget* widget) {
   gdk_window_set_cursor(event_window, cursor);
 }
 
-void OnImageButtonRealize(GtkWidget* widget, gpointer) {
-  ApplyButtonCursor(widget);
+// A premultiplied ARGB32 surface copy of an image with straight alpha, drawn at `scale` device
+// pixels per logical pixel; null for no image or an empty one.
+OwnedSurface SurfaceFromImage(const Image* image, int scale) {
+  const int width = image ? image->GetWidth() : 0;
+  const int height = image ? image->GetHeight() : 0;
+  if (width <= 0 || height <= 0) return nullptr;
+  OwnedSurface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  cairo_surface_t* surface = owned.get();
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const std::uint8_t* rgba = image->Rgba().data();
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < width; ++x, rgba += 4) {
+      const unsigned a = rgba[3];
+      const auto premultiply = [a](unsigned c) { return (c * a + 127) / 255; };
+      row[x] =
+          a << 24 | premultiply(rgba[0]) << 16 | premultiply(rgba[1]) << 8 | premultiply(rgba[2]);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  cairo_surface_set_device_scale(surface, scale, scale);
+  return owned;
 }
 
 // The window's shape in device pixels for a window scale of `scale`, from a region in the pixels
@@ -242,36 +253,36 @@ OwnedRegion DeviceRegion(const cairo_region_t* frame_region, int frame_scale, in
   return device;
 }
 
-// Sets a shape in device pixels straight on the X window: GDK takes shapes in logical pixels
-// only, which on a scaled desktop would make whole blocks of pixels take or miss the mouse.
-void SetDeviceShape(GtkWidget* window, int kind, const cairo_region_t* shape) {
-  GdkWindow* gdk_window = gtk_widget_get_window(window);
-  if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return;
-  std::vector<XRectangle> rects;
-  const int count = cairo_region_num_rectangles(shape);
-  rects.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(shape, i, &r);
-    rects.push_back({static_cast<short>(r.x), static_cast<short>(r.y),
-                     static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)});
-  }
-  GdkDisplay* display = gdk_window_get_display(gdk_window);
-  gdk_x11_display_error_trap_push(display);  // a window going meanwhile is no error of ours
-  XShapeCombineRectangles(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), kind, 0, 0,
-                          rects.data(), static_cast<int>(rects.size()), ShapeSet, Unsorted);
-  gdk_x11_display_error_trap_pop_ignored(display);
-}
-
-// Removes a shape set by SetDeviceShape: the whole window again.
-void ClearDeviceShape(GtkWidget* window, int kind) {
-  GdkWindow* gdk_window = gtk_widget_get_window(window);
+// Runs `request` on the widget's X window, once it has one, with X errors trapped: a window
+// going meanwhile is no error of ours.
+template <typename Request>
+void OnXWindow(GtkWidget* widget, Request request) {
+  GdkWindow* gdk_window = gtk_widget_get_window(widget);
   if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return;
   GdkDisplay* display = gdk_window_get_display(gdk_window);
   gdk_x11_display_error_trap_push(display);
-  XShapeCombineMask(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), kind, 0, 0, None,
-                    ShapeSet);
+  request(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window));
   gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+// Cuts the window to `shape` in device pixels, for input (`kind` ShapeInput) or for drawing
+// (ShapeBounding), and gives the other kind the whole window. Set straight on the X window: GDK
+// takes shapes in logical pixels only, which on a scaled desktop would make whole blocks of
+// pixels take or miss the mouse.
+void SetDeviceShape(GtkWidget* window, int kind, const cairo_region_t* shape) {
+  std::vector<XRectangle> rects(cairo_region_num_rectangles(shape));
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(shape, static_cast<int>(i), &r);
+    rects[i] = {static_cast<short>(r.x), static_cast<short>(r.y),
+                static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)};
+  }
+  OnXWindow(window, [&](Display* display, Window xid) {
+    const int other = kind == ShapeInput ? ShapeBounding : ShapeInput;
+    XShapeCombineMask(display, xid, other, 0, 0, None, ShapeSet);
+    XShapeCombineRectangles(display, xid, kind, 0, 0, rects.data(), static_cast<int>(rects.size()),
+                            ShapeSet, Unsorted);
+  });
 }
 
 // A cairo surface drawn straight from the frame's pixels, which are already in cairo's ARGB32
@@ -310,14 +321,11 @@ OwnedRegion OpaqueRegionOf(const Frame& frame) {
 // Waits, for a second at most, until `done` answers true for the top-level's X window. The X
 // server is asked directly, without dispatching events, so that no handler of the product runs
 // in the middle of showing or hiding a window.
-template <typename Predicate>
-void WaitForWindowManager(GtkWidget* widget, Predicate done) {
-  GdkWindow* gdk_window = gtk_widget_get_window(widget);
-  if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return;
-  Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
-  const Window xid = GDK_WINDOW_XID(gdk_window);
-  const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
-  while (!done(display, xid) && g_get_monotonic_time() < deadline) g_usleep(1000);
+void WaitForWindowManager(GtkWidget* widget, bool (*done)(Display*, Window)) {
+  OnXWindow(widget, [done](Display* display, Window xid) {
+    const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
+    while (!done(display, xid) && g_get_monotonic_time() < deadline) g_usleep(1000);
+  });
 }
 
 // Showing a window takes effect at once on the original platform, and the product relies on
@@ -350,8 +358,7 @@ bool IsWithdrawn(Display* display, Window xid) {
 }  // namespace
 
 WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& request) {
-  NativeWindow native;
-  native.id = NewId();
+  NativeWindow& native = Add();
   native.layered = request.layered;
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   native.widget = OwnWidget(window);
@@ -375,7 +382,7 @@ WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& request) {
     native.content = gtk_drawing_area_new();
     gtk_widget_set_size_request(native.content, request.rect.Width(), request.rect.Height());
     Connect(native.content, "draw", OnFrameDraw, this, native.id);
-    Connect(window, "realize", OnRealizeLayered, this, native.id);
+    Connect(window, "realize", OnShapeChanged, this, native.id);
     // Window managers that frame the window copy its input shape onto the frame when told of a
     // change after mapping; a shape set before the map is not seen by all of them.
     Connect(window, "map-event", OnMappedLayered, this, native.id);
@@ -383,7 +390,7 @@ WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& request) {
     Connect(window, "notify::scale-factor", OnScaleChanged, this, native.id);
     native.composited_changed =
         SignalConnection(gtk_widget_get_screen(window), "composited-changed",
-                         G_CALLBACK(OnCompositedChanged), NewRef(this, native.id), FreeRef);
+                         G_CALLBACK(OnShapeChanged), NewRef(this, native.id), FreeRef);
   } else {
     native.content = gtk_fixed_new();
     gtk_window_set_default_size(GTK_WINDOW(window), request.rect.Width(), request.rect.Height());
@@ -402,14 +409,13 @@ WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& request) {
   Connect(window, "button-press-event", OnButtonPress, this, native.id);
   Connect(window, "button-release-event", OnButtonRelease, this, native.id);
   Connect(window, "configure-event", OnConfigure, this, native.id);
-  return Add(std::move(native)).id;
+  return native.id;
 }
 
 WindowId GtkBackend::CreateLayer(WindowId top_level) {
   NativeWindow* top = Find(top_level);
   if (!top || !top->client) return kNoWindow;
-  NativeWindow native;
-  native.id = NewId();
+  NativeWindow& native = Add();
   native.widget = OwnWidget(gtk_fixed_new());
   gtk_widget_set_halign(native.widget.get(), GTK_ALIGN_FILL);
   gtk_widget_set_valign(native.widget.get(), GTK_ALIGN_FILL);
@@ -417,7 +423,7 @@ WindowId GtkBackend::CreateLayer(WindowId top_level) {
   // The layer's own background lets input through to the frame beneath; its controls still
   // take their own input.
   gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(top->client), native.widget.get(), TRUE);
-  return Add(std::move(native)).id;
+  return native.id;
 }
 
 GtkWidget* GtkBackend::ControlContainer(NativeWindow& parent) {
@@ -429,10 +435,8 @@ GtkWidget* GtkBackend::ControlContainer(NativeWindow& parent) {
 WindowId GtkBackend::CreateControl(WindowId parent_id, const ControlSpec& request) {
   NativeWindow* parent = Find(parent_id);
   if (!parent) return kNoWindow;
-  NativeWindow native;
-  native.id = NewId();
-  native.rect = request.rect;
-  NativeWindow& control = Add(std::move(native));
+  NativeWindow& control = Add();
+  control.rect = request.rect;
 
   GtkWidget* widget = nullptr;
   switch (request.kind) {
@@ -449,7 +453,7 @@ WindowId GtkBackend::CreateControl(WindowId parent_id, const ControlSpec& reques
       gtk_container_add(GTK_CONTAINER(widget), picture);
       gtk_widget_show(picture);
       Connect(picture, "draw", OnImageButtonDraw, this, control.id);
-      g_signal_connect(widget, "realize", G_CALLBACK(OnImageButtonRealize), nullptr);
+      g_signal_connect(widget, "realize", G_CALLBACK(ApplyButtonCursor), nullptr);
       Connect(widget, "clicked", OnButtonClicked, this, control.id);
       break;
     }
@@ -535,10 +539,9 @@ void GtkBackend::AwaitPresented(WindowId window) {
   if (!native) return;
   const NativeWindow::Awaited awaited = native->awaited;
   native->awaited = NativeWindow::Awaited::kNothing;
-  if (awaited == NativeWindow::Awaited::kOnScreen)
-    WaitForWindowManager(native->widget.get(), IsOnScreen);
-  if (awaited == NativeWindow::Awaited::kWithdrawn) {
-    WaitForWindowManager(native->widget.get(), IsWithdrawn);
+  if (awaited != NativeWindow::Awaited::kNothing) {
+    WaitForWindowManager(native->widget.get(),
+                         awaited == NativeWindow::Awaited::kOnScreen ? IsOnScreen : IsWithdrawn);
   }
 }
 
@@ -548,25 +551,20 @@ void GtkBackend::ShowFirstFrames() {
         native.awaited != NativeWindow::Awaited::kOnScreen) {
       continue;
     }
-    GdkWindow* gdk_window = gtk_widget_get_window(native.widget.get());
-    if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) continue;
     // Usually mapped already: the window manager works while the product makes its views.
     WaitForWindowManager(native.widget.get(), IsOnScreen);
-    GdkDisplay* display = gdk_window_get_display(gdk_window);
-    const int scale = gdk_window_get_scale_factor(gdk_window);
-    gdk_x11_display_error_trap_push(display);
-    {
+    GdkWindow* gdk_window = gtk_widget_get_window(native.widget.get());
+    OnXWindow(native.widget.get(), [&](Display* display, Window xid) {
       // Made and let go of inside the trap, as the surface's clean-up talks to the X server too.
+      const int scale = gdk_window_get_scale_factor(gdk_window);
       OwnedSurface target(cairo_xlib_surface_create(
-          GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window),
-          GDK_VISUAL_XVISUAL(gdk_window_get_visual(gdk_window)),
+          display, xid, GDK_VISUAL_XVISUAL(gdk_window_get_visual(gdk_window)),
           gdk_window_get_width(gdk_window) * scale, gdk_window_get_height(gdk_window) * scale));
       cairo_surface_set_device_scale(target.get(), scale, scale);
-      OwnedCairo cr(cairo_create(target.get()));
-      PaintFrame(cr.get(), &native);
-    }
-    gdk_display_flush(display);
-    gdk_x11_display_error_trap_pop_ignored(display);
+      PaintFrame(OwnedCairo(cairo_create(target.get())).get(), &native);
+      target.reset();
+      XFlush(display);
+    });
   }
 }
 
@@ -740,18 +738,11 @@ void GtkBackend::UpdateShape(NativeWindow& top) {
   // With a compositor the alpha channel does the drawing and only input needs shaping; without
   // one the window is cut to its shape so transparent pixels show what lies beneath.
   const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(top.widget.get()));
-  if (scale == 1) {
-    if (composited) {
-      gtk_widget_shape_combine_region(top.widget.get(), nullptr);
-      gtk_widget_input_shape_combine_region(top.widget.get(), shape);
-    } else {
-      gtk_widget_input_shape_combine_region(top.widget.get(), nullptr);
-      gtk_widget_shape_combine_region(top.widget.get(), shape);
-    }
-  } else {
-    gtk_widget_shape_combine_region(top.widget.get(), nullptr);
-    gtk_widget_input_shape_combine_region(top.widget.get(), nullptr);
-    ClearDeviceShape(top.widget.get(), composited ? ShapeBounding : ShapeInput);
+  const bool through_gdk = scale == 1;  // elsewhere GDK's logical pixels are too coarse
+  gtk_widget_shape_combine_region(top.widget.get(), through_gdk && !composited ? shape : nullptr);
+  gtk_widget_input_shape_combine_region(top.widget.get(),
+                                        through_gdk && composited ? shape : nullptr);
+  if (!through_gdk) {
     SetDeviceShape(top.widget.get(), composited ? ShapeInput : ShapeBounding, shape);
   }
 }
@@ -774,10 +765,10 @@ void GtkBackend::DispatchKeyToFocus(const Message& key) {
 void GtkBackend::SetImageButtonLook(WindowId button, const ImageButtonLook& look) {
   NativeWindow* native = Find(button);
   if (!native || runtime_->ControlKindOf(button) != ControlKind::kImageButton) return;
-  native->normal_surface = look.normal ? SurfaceFromImage(*look.normal) : nullptr;
-  native->hot_surface = look.hot ? SurfaceFromImage(*look.hot) : nullptr;
-  native->normal_surface_2x = look.normal_2x ? SurfaceFromImage(*look.normal_2x, 2) : nullptr;
-  native->hot_surface_2x = look.hot_2x ? SurfaceFromImage(*look.hot_2x, 2) : nullptr;
+  native->normal_surface = SurfaceFromImage(look.normal, 1);
+  native->hot_surface = SurfaceFromImage(look.hot, 1);
+  native->normal_surface_2x = SurfaceFromImage(look.normal_2x, 2);
+  native->hot_surface_2x = SurfaceFromImage(look.hot_2x, 2);
   GtkWidget* widget = native->widget.get();
   g_object_set_data(G_OBJECT(widget), "kelvarin-hand-cursor",
                     look.hand_cursor ? GINT_TO_POINTER(1) : nullptr);
