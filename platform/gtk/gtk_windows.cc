@@ -15,35 +15,25 @@
 namespace platform::gtk {
 namespace {
 
-// Signal handlers find their window again by id, so a handler that outlives its window finds
-// nothing instead of a dangling pointer.
+// The user data of the signal handlers below: they find their window again by id, so a handler
+// that outlives its window finds nothing instead of a dangling pointer.
 struct WindowRef {
   GtkBackend* backend;
   WindowId id;
+
+  NativeWindow* Find() const { return backend->Find(id); }
+  Runtime& runtime() const { return backend->runtime(); }
 };
 
-WindowRef* NewRef(GtkBackend* backend, WindowId id) {
-  return new WindowRef{backend, id};
-}
-
-void FreeRef(gpointer data, GClosure*) {
-  delete static_cast<WindowRef*>(data);
+void FreeRef(gpointer ref, GClosure*) {
+  delete static_cast<WindowRef*>(ref);
 }
 
 template <typename Handler>
 void Connect(GtkWidget* widget, const char* signal, Handler handler, GtkBackend* backend,
              WindowId id) {
-  g_signal_connect_data(widget, signal, G_CALLBACK(handler), NewRef(backend, id), FreeRef,
+  g_signal_connect_data(widget, signal, G_CALLBACK(handler), new WindowRef{backend, id}, FreeRef,
                         GConnectFlags(0));
-}
-
-NativeWindow* Resolve(gpointer data) {
-  auto* ref = static_cast<WindowRef*>(data);
-  return ref->backend->Find(ref->id);
-}
-
-Runtime& RuntimeOf(gpointer data) {
-  return static_cast<WindowRef*>(data)->backend->runtime();
 }
 
 unsigned VirtualKeyOf(guint keyval) {
@@ -63,65 +53,57 @@ unsigned VirtualKeyOf(guint keyval) {
   return 0x100 + (keyval & 0xFFFF);  // outside the product's keys; still a distinct code
 }
 
-gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
-  if (NativeWindow* window = Resolve(data)) {
-    RuntimeOf(data).Post(Message::For(window->id, MessageKind::kClose));
-  }
+gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, WindowRef* ref) {
+  if (ref->Find()) ref->runtime().Post(Message::For(ref->id, MessageKind::kClose));
   return TRUE;  // the close request decides; GTK must not destroy the window itself
 }
 
-gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
-  NativeWindow* window = Resolve(data);
+gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, WindowRef* ref) {
+  NativeWindow* window = ref->Find();
   if (!window) return FALSE;
   if (event->time == window->last_key_time && event->hardware_keycode == window->last_key_code) {
     return FALSE;  // the same press handed back by the page: normal handling only
   }
   window->last_key_time = event->time;
   window->last_key_code = event->hardware_keycode;
-  Message key = Message::For(window->id, MessageKind::kKeyDown);
+  Message key = Message::For(ref->id, MessageKind::kKeyDown);
   key.key = VirtualKeyOf(event->keyval);
   key.native_event = event;
-  return RuntimeOf(data).PreTranslate(key) ? TRUE : FALSE;
+  return ref->runtime().PreTranslate(key) ? TRUE : FALSE;
 }
 
-gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) {
-  NativeWindow* window = Resolve(data);
+gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, WindowRef* ref) {
   const bool left = event->button == GDK_BUTTON_PRIMARY;
-  if (!window || event->type != GDK_BUTTON_PRESS ||
+  if (!ref->Find() || event->type != GDK_BUTTON_PRESS ||
       (!left && event->button != GDK_BUTTON_SECONDARY)) {
     return FALSE;
   }
   int origin_x = 0;
   int origin_y = 0;
   gdk_window_get_origin(gtk_widget_get_window(widget), &origin_x, &origin_y);
-  Message press;
-  press.window = window->id;
-  press.kind = left ? MessageKind::kLButtonDown : MessageKind::kRButtonDown;
+  Message press =
+      Message::For(ref->id, left ? MessageKind::kLButtonDown : MessageKind::kRButtonDown);
   press.point =
       Point{static_cast<int>(event->x_root) - origin_x, static_cast<int>(event->y_root) - origin_y};
   press.native_event = event;
-  RuntimeOf(data).Send(press);
+  ref->runtime().Send(press);
   return TRUE;
 }
 
-gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
-  NativeWindow* window = Resolve(data);
-  if (!window || event->button != GDK_BUTTON_SECONDARY) return FALSE;
-  Message release = Message::For(window->id, MessageKind::kRButtonUp);
+gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, WindowRef* ref) {
+  if (!ref->Find() || event->button != GDK_BUTTON_SECONDARY) return FALSE;
+  Message release = Message::For(ref->id, MessageKind::kRButtonUp);
   release.native_event = event;
-  RuntimeOf(data).Send(release);
+  ref->runtime().Send(release);
   return TRUE;
 }
 
 // Reports moves and resizes that the window manager or the user made.
-gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
-  NativeWindow* window = Resolve(data);
-  if (!window) return FALSE;
+gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, WindowRef* ref) {
   int x = 0;
   int y = 0;
   gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-  static_cast<WindowRef*>(data)->backend->ReportPlacement(window->id, Point{x, y},
-                                                          Size{event->width, event->height});
+  ref->backend->ReportPlacement(ref->id, Point{x, y}, Size{event->width, event->height});
   return FALSE;
 }
 
@@ -141,42 +123,37 @@ void PaintFrame(cairo_t* cr, NativeWindow* window) {
   cairo_paint(cr);
 }
 
-gboolean OnFrameDraw(GtkWidget*, cairo_t* cr, gpointer data) {
-  PaintFrame(cr, Resolve(data));
+gboolean OnFrameDraw(GtkWidget*, cairo_t* cr, WindowRef* ref) {
+  PaintFrame(cr, ref->Find());
   return TRUE;
 }
 
 // For the realize of a layered top-level and the screen's composited-changed.
-void OnShapeChanged(gpointer, gpointer data) {
-  if (NativeWindow* window = Resolve(data)) {
-    static_cast<WindowRef*>(data)->backend->UpdateShape(*window);
-  }
+void OnShapeChanged(gpointer, WindowRef* ref) {
+  if (NativeWindow* window = ref->Find()) ref->backend->UpdateShape(*window);
 }
 
-gboolean OnMappedLayered(GtkWidget* window, GdkEvent*, gpointer data) {
+gboolean OnMappedLayered(GtkWidget* window, GdkEvent*, WindowRef* ref) {
   gtk_widget_input_shape_combine_region(window, nullptr);
-  OnShapeChanged(window, data);
+  OnShapeChanged(window, ref);
   return FALSE;
 }
 
-void OnScaleChanged(GObject*, GParamSpec*, gpointer data) {
-  if (NativeWindow* window = Resolve(data)) {
-    static_cast<WindowRef*>(data)->backend->UpdateShape(*window);
-    gtk_widget_queue_draw(window->widget.get());
-    // The product may push a frame drawn for the new scale; until then this one is resampled.
-    RuntimeOf(data).Post(Message::For(window->id, MessageKind::kScaleChanged));
-  }
+void OnScaleChanged(GtkWidget* window, GParamSpec*, WindowRef* ref) {
+  if (!ref->Find()) return;
+  OnShapeChanged(window, ref);
+  gtk_widget_queue_draw(window);
+  // The product may push a frame drawn for the new scale; until then this one is resampled.
+  ref->runtime().Post(Message::For(ref->id, MessageKind::kScaleChanged));
 }
 
-void OnButtonClicked(GtkButton*, gpointer data) {
-  if (NativeWindow* button = Resolve(data)) {
-    // The runtime fills in the control id from its window table.
-    RuntimeOf(data).Post(Message::For(button->id, MessageKind::kCommand));
-  }
+void OnButtonClicked(GtkButton*, WindowRef* ref) {
+  // The runtime fills in the control id from its window table.
+  if (ref->Find()) ref->runtime().Post(Message::For(ref->id, MessageKind::kCommand));
 }
 
-gboolean OnImageButtonDraw(GtkWidget* area, cairo_t* cr, gpointer data) {
-  NativeWindow* button = Resolve(data);
+gboolean OnImageButtonDraw(GtkWidget* area, cairo_t* cr, WindowRef* ref) {
+  NativeWindow* button = ref->Find();
   if (!button) return FALSE;
   const bool hot = gtk_widget_get_state_flags(button->widget.get()) & GTK_STATE_FLAG_PRELIGHT;
   const bool sharp = gtk_widget_get_scale_factor(area) >= 2 && button->normal_surface_2x;
@@ -390,7 +367,7 @@ WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& request) {
     Connect(window, "notify::scale-factor", OnScaleChanged, this, native.id);
     native.composited_changed =
         SignalConnection(gtk_widget_get_screen(window), "composited-changed",
-                         G_CALLBACK(OnShapeChanged), NewRef(this, native.id), FreeRef);
+                         G_CALLBACK(OnShapeChanged), new WindowRef{this, native.id}, FreeRef);
   } else {
     native.content = gtk_fixed_new();
     gtk_window_set_default_size(GTK_WINDOW(window), request.rect.Width(), request.rect.Height());
