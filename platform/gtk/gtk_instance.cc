@@ -83,9 +83,9 @@ enum class Claim { kOurs, kHandedOver, kUndecided };
 // later start finds it as soon as the name is ours.
 Claim ClaimOnBus(GDBusConnection* bus, Runtime& runtime) {
   static const GDBusInterfaceVTable vtable = {OnPresentCall, nullptr, nullptr, {}};
-  ObjectRegistration object(
-      bus, g_dbus_connection_register_object(bus, kObjectPath, InterfaceInfo(), &vtable, &runtime,
-                                             nullptr, nullptr));
+  ObjectRegistration object =
+      OwnRegistration(bus, g_dbus_connection_register_object(bus, kObjectPath, InterfaceInfo(),
+                                                             &vtable, &runtime, nullptr, nullptr));
   if (!object) return Claim::kUndecided;
   for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
     g_autoptr(GVariant) owned = g_dbus_connection_call_sync(
@@ -96,7 +96,7 @@ Claim ClaimOnBus(GDBusConnection* bus, Runtime& runtime) {
     guint32 result = 0;
     g_variant_get(owned, "(u)", &result);
     if (result == kRequestNamePrimaryOwner || result == kRequestNameAlreadyOwner) {
-      object.release();  // exported for the program's life, as the name is ours
+      object.release();  // exported, on a connection kept open, for the program's life
       return Claim::kOurs;
     }
 

@@ -15,23 +15,11 @@ namespace platform::gtk {
 
 // --- Reference-counted and freed objects ---
 
-// Lets go of an object through `Free`, the library's own function for it.
-template <auto Free>
+// Lets go of an object by calling each of `Steps` on it in turn: whatever finishes it first
+// (closes, cancels, destroys it), then the library's own function that frees it.
+template <auto... Steps>
 struct FreeWith {
-  template <typename T>
-  void operator()(T* object) const {
-    Free(object);
-  }
-};
-
-// First `Finish`es the object (closes, cancels, destroys it), then drops the reference.
-template <auto Finish>
-struct FinishAndUnref {
-  template <typename T>
-  void operator()(T* object) const {
-    Finish(object);
-    g_object_unref(object);
-  }
+  void operator()(auto* object) const { (Steps(object), ...); }
 };
 
 // One reference to a GObject.
@@ -51,7 +39,7 @@ using OwnedRegion = std::unique_ptr<cairo_region_t, FreeWith<cairo_region_destro
 
 // A widget this code destroys when done with it: a top-level, or a widget taken out of its
 // container. The handle's own reference keeps the pointer valid until then.
-using OwnedWidget = std::unique_ptr<GtkWidget, FinishAndUnref<gtk_widget_destroy>>;
+using OwnedWidget = std::unique_ptr<GtkWidget, FreeWith<gtk_widget_destroy, g_object_unref>>;
 
 // Takes `widget` into an OwnedWidget: a floating reference is sunk, otherwise one is added
 // beside the container's or GTK's list of top-levels.
@@ -65,47 +53,32 @@ inline void CloseConnection(GDBusConnection* connection) {
   g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
 }
 // A private bus connection, closed when its owner lets it go; the bus then releases its names.
-using PrivateConnection = std::unique_ptr<GDBusConnection, FinishAndUnref<CloseConnection>>;
+using PrivateConnection =
+    std::unique_ptr<GDBusConnection, FreeWith<CloseConnection, g_object_unref>>;
 
 // A cancellable that is cancelled when it goes, so that no pending call reaches its owner.
-using CancelledOnDrop = std::unique_ptr<GCancellable, FinishAndUnref<g_cancellable_cancel>>;
+using CancelledOnDrop =
+    std::unique_ptr<GCancellable, FreeWith<g_cancellable_cancel, g_object_unref>>;
 
-// An object exported on a connection; unexported when it goes. GDBus answers calls that were
-// already queued for it with an error instead of handing them to the vtable.
-class ObjectRegistration {
- public:
-  ObjectRegistration() = default;
-  // `id` as g_dbus_connection_register_object returned it on `connection`; 0 holds nothing.
-  ObjectRegistration(GDBusConnection* connection, guint id)
-      : connection_(id != 0 ? Ref(connection) : nullptr), id_(id) {}
-  ~ObjectRegistration() { reset(); }
-  ObjectRegistration(ObjectRegistration&& other) noexcept
-      : connection_(std::move(other.connection_)), id_(std::exchange(other.id_, 0)) {}
-  ObjectRegistration& operator=(ObjectRegistration&& other) noexcept {
-    if (this != &other) {
-      reset();
-      connection_ = std::move(other.connection_);
-      id_ = std::exchange(other.id_, 0);
-    }
-    return *this;
+// Unexports object `id` from the connection, then drops the reference the handle held.
+struct UnregisterObject {
+  guint id = 0;
+  void operator()(GDBusConnection* connection) const {
+    g_dbus_connection_unregister_object(connection, id);
+    g_object_unref(connection);
   }
-
-  explicit operator bool() const { return id_ != 0; }
-  void reset() {
-    if (connection_) g_dbus_connection_unregister_object(connection_.get(), id_);
-    connection_.reset();
-    id_ = 0;
-  }
-  // Leaves the object exported for the life of the connection.
-  void release() {
-    connection_.reset();
-    id_ = 0;
-  }
-
- private:
-  Owned<GDBusConnection> connection_;
-  guint id_ = 0;
 };
+// An object exported on a connection, unexported when it goes; it keeps the connection alive
+// until then. GDBus answers calls that were already queued for it with an error instead of
+// handing them to the vtable.
+using ObjectRegistration = std::unique_ptr<GDBusConnection, UnregisterObject>;
+
+// Takes `id`, as g_dbus_connection_register_object returned it on `connection`, into a handle;
+// a failed registration (0) gives an empty one.
+inline ObjectRegistration OwnRegistration(GDBusConnection* connection, guint id) {
+  if (id == 0) return nullptr;
+  return ObjectRegistration(G_DBUS_CONNECTION(g_object_ref(connection)), UnregisterObject{id});
+}
 
 // --- Ids ---
 

@@ -273,7 +273,7 @@ void StatusNotifierIcon::Export(PrivateConnection owned_connection) {
   // and the watcher vanished, and the icon's grace begins.
   g_dbus_connection_set_exit_on_close(connection, FALSE);
   static const GDBusInterfaceVTable vtable = {OnMethodCall, OnGetProperty, nullptr, {}};
-  object_ = ObjectRegistration(
+  object_ = OwnRegistration(
       connection, g_dbus_connection_register_object(connection, kItemPath, ItemInterfaceInfo(),
                                                     &vtable, this, nullptr, nullptr));
   if (!object_) {
