@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bitset>
 #include <memory>
 #include <string>
 #include <utility>
@@ -79,11 +80,6 @@ bool WasCancelled(const GError* error) {
   return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
 }
 
-GDBusInterfaceInfo* ItemInterfaceInfo() {
-  static GDBusInterfaceInfo* const info = ParseInterfaceInfo(kItemIntrospection, kItemInterface);
-  return info;
-}
-
 // One picture of IconPixmap: width, height and ARGB32 pixels in network byte order (bytes A,
 // R, G, B), straight alpha.
 GVariant* PixmapEntry(GdkPixbuf* pixbuf) {
@@ -125,11 +121,21 @@ GVariant* IconPixmaps(GdkPixbuf* icon) {
 }
 
 // Runs in a worker thread: finding the session bus may start a bus through X11 autolaunch.
-void LookUpSessionAddress(GTask* task, gpointer, gpointer, GCancellable* cancellable) {
+// Returns a private connection to it.
+void ConnectToSessionBus(GTask* task, gpointer, gpointer, GCancellable* cancellable) {
   GError* error = nullptr;
-  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancellable, &error);
+  g_autofree gchar* address =
+      g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancellable, &error);
+  GDBusConnection* connection = nullptr;
   if (address) {
-    g_task_return_pointer(task, address, g_free);
+    const auto flags =
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+    connection =
+        g_dbus_connection_new_for_address_sync(address, flags, nullptr, cancellable, &error);
+  }
+  if (connection) {
+    g_task_return_pointer(task, connection, g_object_unref);
   } else {
     g_task_return_error(task, error);
   }
@@ -146,13 +152,11 @@ class StatusNotifierIcon : public TrayIcon {
   bool IsShown() const override;
 
  private:
-  static void OnAddressFound(GObject* source, GAsyncResult* result, gpointer self);
+  // What asking the watcher to show the item waits for.
+  enum BusFact { kNameOwned, kWatcherRuns };
+
+  static StatusNotifierIcon& Of(gpointer self) { return *static_cast<StatusNotifierIcon*>(self); }
   static void OnConnected(GObject* source, GAsyncResult* result, gpointer self);
-  static void OnNameAcquired(GDBusConnection* connection, const gchar* name, gpointer self);
-  static void OnNameLost(GDBusConnection* connection, const gchar* name, gpointer self);
-  static void OnWatcherAppeared(GDBusConnection* connection, const gchar* name, const gchar* owner,
-                                gpointer self);
-  static void OnWatcherVanished(GDBusConnection* connection, const gchar* name, gpointer self);
   static void OnRegistered(GObject* source, GAsyncResult* result, gpointer self);
   static void OnMethodCall(GDBusConnection* connection, const gchar* sender,
                            const gchar* object_path, const gchar* interface_name,
@@ -161,17 +165,13 @@ class StatusNotifierIcon : public TrayIcon {
   static GVariant* OnGetProperty(GDBusConnection* connection, const gchar* sender,
                                  const gchar* object_path, const gchar* interface_name,
                                  const gchar* property_name, GError** error, gpointer self);
-  static void OnStatusIconActivate(GtkStatusIcon* status_icon, gpointer self);
-  static void OnStatusIconPopupMenu(GtkStatusIcon* status_icon, guint button, guint activate_time,
-                                    gpointer self);
-  static void OnStatusIconEmbedded(GObject* status_icon, GParamSpec*, gpointer self);
   static gboolean OnHostReturnGraceOver(gpointer self);
 
   void Export(PrivateConnection connection);
-  // Asks the watcher to show the item; called whenever the name is ours and a watcher runs.
-  void Register();
+  void SetBusFact(BusFact fact, bool holds);
   void Unregistered();
-  void Notify(unsigned mouse_message);
+  // Posts `kind` about this icon to its owner.
+  void Post(MessageKind kind, unsigned mouse_message = 0);
   void ShowFallback();
   void HideFallback();
   // Notes whether a host shows the icon now; an icon that stopped being shown gets its grace.
@@ -195,8 +195,7 @@ class StatusNotifierIcon : public TrayIcon {
   CancelledOnDrop setup_;
   CancelledOnDrop registration_;
 
-  bool name_owned_ = false;
-  bool watcher_present_ = false;
+  std::bitset<2> bus_facts_;          // indexed by BusFact
   bool registered_ = false;           // the watcher accepted the item
   Owned<GtkStatusIcon> status_icon_;  // the XEmbed stand-in while no watcher shows the item
   std::vector<SignalConnection> status_icon_handlers_;
@@ -219,8 +218,8 @@ StatusNotifierIcon::StatusNotifierIcon(Runtime& runtime, WindowId owner, int ico
       icon_(std::move(icon)),
       pixmaps_(g_variant_ref_sink(IconPixmaps(icon_.get()))),
       setup_(g_cancellable_new()) {
-  g_autoptr(GTask) task = g_task_new(nullptr, setup_.get(), OnAddressFound, this);
-  g_task_run_in_thread(task, LookUpSessionAddress);
+  g_autoptr(GTask) task = g_task_new(nullptr, setup_.get(), OnConnected, this);
+  g_task_run_in_thread(task, ConnectToSessionBus);
 }
 
 // The members then remove the grace's timeout, cancel every pending call (which ends with
@@ -237,32 +236,16 @@ bool StatusNotifierIcon::IsShown() const {
   G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
-void StatusNotifierIcon::OnAddressFound(GObject*, GAsyncResult* result, gpointer self) {
-  g_autoptr(GError) error = nullptr;
-  g_autofree gchar* address = static_cast<gchar*>(g_task_propagate_pointer(G_TASK(result), &error));
-  if (WasCancelled(error)) return;
-  auto* icon = static_cast<StatusNotifierIcon*>(self);
-  if (!address) {
-    icon->ShowFallback();
-    return;
-  }
-  g_dbus_connection_new_for_address(
-      address,
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, icon->setup_.get(), OnConnected, icon);
-}
-
 void StatusNotifierIcon::OnConnected(GObject*, GAsyncResult* result, gpointer self) {
   g_autoptr(GError) error = nullptr;
-  GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
+  auto* connection =
+      static_cast<GDBusConnection*>(g_task_propagate_pointer(G_TASK(result), &error));
   if (WasCancelled(error)) return;
-  auto* icon = static_cast<StatusNotifierIcon*>(self);
-  if (!connection) {
-    icon->ShowFallback();
-    return;
+  if (connection) {
+    Of(self).Export(PrivateConnection(connection));
+  } else {
+    Of(self).ShowFallback();
   }
-  icon->Export(PrivateConnection(connection));
 }
 
 void StatusNotifierIcon::Export(PrivateConnection owned_connection) {
@@ -272,54 +255,45 @@ void StatusNotifierIcon::Export(PrivateConnection owned_connection) {
   // connections, stated here because the shared one differs). GDBus then reports the name lost
   // and the watcher vanished, and the icon's grace begins.
   g_dbus_connection_set_exit_on_close(connection, FALSE);
+  static GDBusInterfaceInfo* const info = ParseInterfaceInfo(kItemIntrospection, kItemInterface);
   static const GDBusInterfaceVTable vtable = {OnMethodCall, OnGetProperty, nullptr, {}};
   object_ = OwnRegistration(
-      connection, g_dbus_connection_register_object(connection, kItemPath, ItemInterfaceInfo(),
-                                                    &vtable, this, nullptr, nullptr));
+      connection, g_dbus_connection_register_object(connection, kItemPath, info, &vtable, this,
+                                                    nullptr, nullptr));
   if (!object_) {
     ShowFallback();
     return;
   }
-  name_.reset(g_bus_own_name_on_connection(connection, bus_name_.c_str(),
-                                           G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, OnNameAcquired,
-                                           OnNameLost, this, nullptr));
-  watcher_watch_.reset(
-      g_bus_watch_name_on_connection(connection, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                     OnWatcherAppeared, OnWatcherVanished, this, nullptr));
+  name_.reset(g_bus_own_name_on_connection(
+      connection, bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
+      [](GDBusConnection*, const gchar*, gpointer self) { Of(self).SetBusFact(kNameOwned, true); },
+      [](GDBusConnection*, const gchar*, gpointer self) { Of(self).SetBusFact(kNameOwned, false); },
+      this, nullptr));
+  watcher_watch_.reset(g_bus_watch_name_on_connection(
+      connection, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, const gchar*, gpointer self) {
+        Of(self).SetBusFact(kWatcherRuns, true);
+      },
+      [](GDBusConnection*, const gchar*, gpointer self) {
+        Of(self).SetBusFact(kWatcherRuns, false);
+      },
+      this, nullptr));
 }
 
-void StatusNotifierIcon::OnNameAcquired(GDBusConnection*, const gchar*, gpointer self) {
-  auto* icon = static_cast<StatusNotifierIcon*>(self);
-  icon->name_owned_ = true;
-  if (icon->watcher_present_) icon->Register();
-}
-
-void StatusNotifierIcon::OnNameLost(GDBusConnection*, const gchar*, gpointer self) {
-  auto* icon = static_cast<StatusNotifierIcon*>(self);
-  icon->name_owned_ = false;
-  icon->Unregistered();
-}
-
-void StatusNotifierIcon::OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*,
-                                           gpointer self) {
-  auto* icon = static_cast<StatusNotifierIcon*>(self);
-  icon->watcher_present_ = true;
-  if (icon->name_owned_) icon->Register();
-}
-
-void StatusNotifierIcon::OnWatcherVanished(GDBusConnection*, const gchar*, gpointer self) {
-  auto* icon = static_cast<StatusNotifierIcon*>(self);
-  icon->watcher_present_ = false;
-  icon->Unregistered();
-}
-
-void StatusNotifierIcon::Register() {
-  // A registration still under way belongs to a watcher that has gone since.
-  registration_.reset(g_cancellable_new());
-  g_dbus_connection_call(connection_.get(), kWatcherName, kWatcherPath, kWatcherName,
-                         "RegisterStatusNotifierItem", g_variant_new("(s)", bus_name_.c_str()),
-                         nullptr, G_DBUS_CALL_FLAGS_NONE, -1, registration_.get(), OnRegistered,
-                         this);
+// The watcher is asked to show the item once the name is ours and a watcher runs; losing either
+// takes the item off it.
+void StatusNotifierIcon::SetBusFact(BusFact fact, bool holds) {
+  bus_facts_[fact] = holds;
+  if (!holds) {
+    Unregistered();
+  } else if (bus_facts_.all()) {
+    // A registration still under way belongs to a watcher that has gone since.
+    registration_.reset(g_cancellable_new());
+    g_dbus_connection_call(connection_.get(), kWatcherName, kWatcherPath, kWatcherName,
+                           "RegisterStatusNotifierItem", g_variant_new("(s)", bus_name_.c_str()),
+                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, registration_.get(), OnRegistered,
+                           this);
+  }
 }
 
 void StatusNotifierIcon::OnRegistered(GObject* source, GAsyncResult* result, gpointer self) {
@@ -327,14 +301,14 @@ void StatusNotifierIcon::OnRegistered(GObject* source, GAsyncResult* result, gpo
   g_autoptr(GVariant) reply =
       g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
   if (WasCancelled(error)) return;
-  auto* icon = static_cast<StatusNotifierIcon*>(self);
+  StatusNotifierIcon& icon = Of(self);
   if (!reply) {
-    icon->Unregistered();
+    icon.Unregistered();
     return;
   }
-  icon->registered_ = true;
-  icon->HideFallback();
-  icon->ShownMayHaveChanged();
+  icon.registered_ = true;
+  icon.HideFallback();
+  icon.ShownMayHaveChanged();
 }
 
 // No watcher shows the item (any more): the XEmbed icon stands in until one registers it.
@@ -348,15 +322,14 @@ void StatusNotifierIcon::Unregistered() {
 void StatusNotifierIcon::OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                       const gchar* method_name, GVariant*,
                                       GDBusMethodInvocation* invocation, gpointer self) {
-  auto* icon = static_cast<StatusNotifierIcon*>(self);
   const std::string method = method_name;
   // A primary click is the left-button click of the original notification area, and a
   // context-menu request its right-button click (the item has no menu of its own). Middle
   // clicks and scrolling had no counterpart there and are answered without effect.
   if (method == "Activate") {
-    icon->Notify(WM_LBUTTONUP);
+    Of(self).Post(MessageKind::kTrayNotify, WM_LBUTTONUP);
   } else if (method == "ContextMenu") {
-    icon->Notify(WM_RBUTTONUP);
+    Of(self).Post(MessageKind::kTrayNotify, WM_RBUTTONUP);
   }
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
@@ -364,37 +337,28 @@ void StatusNotifierIcon::OnMethodCall(GDBusConnection*, const gchar*, const gcha
 GVariant* StatusNotifierIcon::OnGetProperty(GDBusConnection*, const gchar*, const gchar*,
                                             const gchar*, const gchar* property_name, GError**,
                                             gpointer self) {
-  auto* icon = static_cast<StatusNotifierIcon*>(self);
+  const StatusNotifierIcon& icon = Of(self);
   const std::string property = property_name;
   if (property == "Category") return g_variant_new_string("ApplicationStatus");
   if (property == "Id") return g_variant_new_string("kelvarin");
-  if (property == "Title") return g_variant_new_string(icon->title_.c_str());
+  if (property == "Title") return g_variant_new_string(icon.title_.c_str());
   if (property == "Status") return g_variant_new_string("Active");
   if (property == "WindowId") return g_variant_new_int32(0);
   if (property == "IconName") return g_variant_new_string("");
-  if (property == "IconPixmap") return g_variant_ref(icon->pixmaps_.get());
+  if (property == "IconPixmap") return g_variant_ref(icon.pixmaps_.get());
   if (property == "ToolTip") {
-    return g_variant_new("(s@a(iiay)ss)", "", icon->pixmaps_.get(), icon->tooltip_.c_str(), "");
+    return g_variant_new("(s@a(iiay)ss)", "", icon.pixmaps_.get(), icon.tooltip_.c_str(), "");
   }
   if (property == "ItemIsMenu") return g_variant_new_boolean(FALSE);
   // The introspection data lists no other property, so GDBus asks for nothing else.
   return g_variant_new_object_path("/NO_DBUSMENU");
 }
 
-void StatusNotifierIcon::Notify(unsigned mouse_message) {
-  Message message = Message::For(owner_, MessageKind::kTrayNotify);
+void StatusNotifierIcon::Post(MessageKind kind, unsigned mouse_message) {
+  Message message = Message::For(owner_, kind);
   message.tray_id = icon_id_;
   message.mouse_message = mouse_message;
   runtime_.Post(std::move(message));
-}
-
-// GtkStatusIcon reports its primary click on the button press; it stands for a whole click.
-void StatusNotifierIcon::OnStatusIconActivate(GtkStatusIcon*, gpointer self) {
-  static_cast<StatusNotifierIcon*>(self)->Notify(WM_LBUTTONUP);
-}
-
-void StatusNotifierIcon::OnStatusIconPopupMenu(GtkStatusIcon*, guint, guint, gpointer self) {
-  static_cast<StatusNotifierIcon*>(self)->Notify(WM_RBUTTONUP);
 }
 
 void StatusNotifierIcon::ShowFallback() {
@@ -404,16 +368,21 @@ void StatusNotifierIcon::ShowFallback() {
   gtk_status_icon_set_title(status_icon_.get(), title_.c_str());
   if (!tooltip_.empty()) gtk_status_icon_set_tooltip_text(status_icon_.get(), tooltip_.c_str());
   G_GNUC_END_IGNORE_DEPRECATIONS
+  // GtkStatusIcon reports its primary click on the button press; it stands for a whole click.
   status_icon_handlers_.emplace_back(status_icon_.get(), "activate",
-                                     G_CALLBACK(OnStatusIconActivate), this);
+                                     G_CALLBACK(+[](GtkStatusIcon*, gpointer self) {
+                                       Of(self).Post(MessageKind::kTrayNotify, WM_LBUTTONUP);
+                                     }),
+                                     this);
   status_icon_handlers_.emplace_back(status_icon_.get(), "popup-menu",
-                                     G_CALLBACK(OnStatusIconPopupMenu), this);
-  status_icon_handlers_.emplace_back(status_icon_.get(), "notify::embedded",
-                                     G_CALLBACK(OnStatusIconEmbedded), this);
-}
-
-void StatusNotifierIcon::OnStatusIconEmbedded(GObject*, GParamSpec*, gpointer self) {
-  static_cast<StatusNotifierIcon*>(self)->ShownMayHaveChanged();
+                                     G_CALLBACK(+[](GtkStatusIcon*, guint, guint, gpointer self) {
+                                       Of(self).Post(MessageKind::kTrayNotify, WM_RBUTTONUP);
+                                     }),
+                                     this);
+  status_icon_handlers_.emplace_back(
+      status_icon_.get(), "notify::embedded",
+      G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) { Of(self).ShownMayHaveChanged(); }),
+      this);
 }
 
 void StatusNotifierIcon::ShownMayHaveChanged() {
@@ -426,13 +395,11 @@ void StatusNotifierIcon::ShownMayHaveChanged() {
 }
 
 gboolean StatusNotifierIcon::OnHostReturnGraceOver(gpointer self) {
-  auto* icon = static_cast<StatusNotifierIcon*>(self);
-  icon->host_return_grace_.release();
-  if (!icon->IsShown()) {
-    icon->was_shown_ = false;
-    Message message = Message::For(icon->owner_, MessageKind::kTrayIconGone);
-    message.tray_id = icon->icon_id_;
-    icon->runtime_.Post(std::move(message));
+  StatusNotifierIcon& icon = Of(self);
+  icon.host_return_grace_.release();
+  if (!icon.IsShown()) {
+    icon.was_shown_ = false;
+    icon.Post(MessageKind::kTrayIconGone);
   }
   return G_SOURCE_REMOVE;
 }
