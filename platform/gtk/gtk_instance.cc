@@ -42,7 +42,6 @@ constexpr char kIntrospection[] = R"xml(
 constexpr int kPresentTimeoutMs = 10000;
 // Attempts to own the name while owners keep vanishing before they answer.
 constexpr int kClaimAttempts = 3;
-constexpr guint32 kRequestNameDoNotQueue = 4;
 constexpr guint32 kRequestNamePrimaryOwner = 1;
 constexpr guint32 kRequestNameAlreadyOwner = 4;
 
@@ -72,25 +71,21 @@ void OnPresentCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, c
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
-GDBusInterfaceInfo* InterfaceInfo() {
-  static GDBusInterfaceInfo* const info = ParseInterfaceInfo(kIntrospection, kInterface);
-  return info;
-}
-
 enum class Claim { kOurs, kHandedOver, kUndecided };
 
 // Owns the name, or has its owner show its window. The object is exported first, so that a
 // later start finds it as soon as the name is ours.
 Claim ClaimOnBus(GDBusConnection* bus, Runtime& runtime) {
+  static GDBusInterfaceInfo* const info = ParseInterfaceInfo(kIntrospection, kInterface);
   static const GDBusInterfaceVTable vtable = {OnPresentCall, nullptr, nullptr, {}};
   ObjectRegistration object =
-      OwnRegistration(bus, g_dbus_connection_register_object(bus, kObjectPath, InterfaceInfo(),
-                                                             &vtable, &runtime, nullptr, nullptr));
+      OwnRegistration(bus, g_dbus_connection_register_object(bus, kObjectPath, info, &vtable,
+                                                             &runtime, nullptr, nullptr));
   if (!object) return Claim::kUndecided;
   for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
     g_autoptr(GVariant) owned = g_dbus_connection_call_sync(
         bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-        g_variant_new("(su)", kBusName, kRequestNameDoNotQueue), G_VARIANT_TYPE("(u)"),
+        g_variant_new("(su)", kBusName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE), G_VARIANT_TYPE("(u)"),
         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     if (!owned) break;
     guint32 result = 0;
