@@ -115,49 +115,38 @@ using BusNameWatch = OwnedId<g_bus_unwatch_name>;
 
 // --- Signal handlers ---
 
+// Disconnects handler `id` from the instance a weak reference points to, when both are still
+// there, then frees the reference.
+struct DisconnectHandler {
+  gulong id = 0;
+  void operator()(GWeakRef* instance) const {
+    Owned<GObject> object(static_cast<GObject*>(g_weak_ref_get(instance)));
+    if (object && id != 0 && g_signal_handler_is_connected(object.get(), id)) {
+      g_signal_handler_disconnect(object.get(), id);
+    }
+    g_weak_ref_clear(instance);
+    delete instance;
+  }
+};
+
 // A signal handler, disconnected when this guard goes. The guard holds its instance weakly: it
 // keeps no object alive (the object's own data may hold the guard), and it minds neither an
-// instance that went first nor one whose destruction already dropped its handlers.
+// instance that went first nor one whose destruction already dropped its handlers. GLib tracks a
+// weak reference by its address, so it lives on the heap and moves with the guard.
 class SignalConnection {
  public:
-  SignalConnection() { g_weak_ref_init(&instance_, nullptr); }
+  SignalConnection() = default;
   // `destroy_data`, when given, frees `data` once the handler is gone.
   SignalConnection(gpointer instance, const char* signal, GCallback callback, gpointer data,
                    GClosureNotify destroy_data = nullptr)
-      : id_(g_signal_connect_data(instance, signal, callback, data, destroy_data,
-                                  GConnectFlags(0))) {
-    g_weak_ref_init(&instance_, instance);
-  }
-  ~SignalConnection() {
-    Disconnect();
-    g_weak_ref_clear(&instance_);
-  }
-  SignalConnection(SignalConnection&& other) noexcept : SignalConnection() {
-    *this = std::move(other);
-  }
-  SignalConnection& operator=(SignalConnection&& other) noexcept {
-    if (this != &other) {
-      Disconnect();
-      Owned<GObject> instance(static_cast<GObject*>(g_weak_ref_get(&other.instance_)));
-      g_weak_ref_set(&instance_, instance.get());
-      g_weak_ref_set(&other.instance_, nullptr);
-      id_ = std::exchange(other.id_, 0);
-    }
-    return *this;
-  }
-
-  void Disconnect() {
-    const gulong id = std::exchange(id_, 0);
-    Owned<GObject> instance(static_cast<GObject*>(g_weak_ref_get(&instance_)));
-    g_weak_ref_set(&instance_, nullptr);
-    if (instance && id != 0 && g_signal_handler_is_connected(instance.get(), id)) {
-      g_signal_handler_disconnect(instance.get(), id);
-    }
+      : instance_(new GWeakRef,
+                  DisconnectHandler{g_signal_connect_data(instance, signal, callback, data,
+                                                          destroy_data, GConnectFlags(0))}) {
+    g_weak_ref_init(instance_.get(), instance);
   }
 
  private:
-  GWeakRef instance_;
-  gulong id_ = 0;
+  std::unique_ptr<GWeakRef, DisconnectHandler> instance_;
 };
 
 }  // namespace platform::gtk
