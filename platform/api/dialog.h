@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/api/dialog_template.h"
 #include "platform/api/wnd.h"
@@ -54,6 +55,8 @@ class Dialog : public Wnd {
   int template_id_;
   Wnd* parent_;
   bool layered_content_ = false;
+  // The template's control initialisation data, handed to each control as it is bound.
+  std::vector<ControlInitRecord> init_records_;
   bool modal_ = false;
   bool ended_ = false;
   int result_ = -1;

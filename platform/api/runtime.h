@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -39,24 +38,21 @@ class Runtime {
   void DestroyWindow(WindowId window);
 
   bool IsWindow(WindowId window) const { return windows_.count(window) != 0; }
-  WindowId ParentOf(WindowId window) const;
-  WindowKind KindOf(WindowId window) const;
+  WindowId ParentOf(WindowId window) const { return RecordOf(window).parent; }
+  WindowKind KindOf(WindowId window) const { return RecordOf(window).kind; }
   // A control's kind; kPushButton for windows that are no control.
-  ControlKind ControlKindOf(WindowId window) const;
+  ControlKind ControlKindOf(WindowId window) const { return RecordOf(window).control_kind; }
   WindowId TopLevelOf(WindowId window) const;
   WindowId FindControl(WindowId parent, int control_id) const;
   std::vector<WindowId> ChildrenOf(WindowId parent) const;
-  std::uint32_t StyleOf(WindowId window) const;
+  std::uint32_t StyleOf(WindowId window) const { return RecordOf(window).style; }
   void SetStyle(WindowId window, std::uint32_t style);
-  // Initialisation data a dialog template carries for a control, handed over when it is bound.
-  void SetInitData(WindowId control, unsigned message, std::vector<std::uint8_t> data);
-  std::span<const std::uint8_t> InitData(WindowId control, unsigned* message) const;
 
   // Object attachment: messages for an attached window reach the object's handlers; those for
   // a window without an object (null detaches) get default processing (a close request destroys
   // it).
   void AttachObject(WindowId window, Wnd* object);
-  Wnd* ObjectOf(WindowId window) const;
+  Wnd* ObjectOf(WindowId window) const { return RecordOf(window).object; }
 
   // Queues a message; it is handled by whichever run next takes messages, in posting order.
   void Post(Message message);
@@ -96,11 +92,11 @@ class Runtime {
     int control_id = 0;
     std::uint32_t style = 0;
     Wnd* object = nullptr;
-    unsigned init_message = 0;
-    std::vector<std::uint8_t> init_data;
   };
-  // The new window's record; null for no window.
-  WindowRecord* Record(WindowId window, WindowKind kind, WindowId parent, std::uint32_t style);
+  // The window's record; a record of defaults (no parent, no object) for no window.
+  const WindowRecord& RecordOf(WindowId window) const;
+  // Keeps the record of a new window (none for kNoWindow) and returns the window.
+  WindowId Record(WindowId window, const WindowRecord& record);
   void DispatchControlNotification(const Message& message);
 
   std::unique_ptr<Backend> backend_;

@@ -1,5 +1,8 @@
 #include "platform/api/dialog.h"
 
+#include <algorithm>
+#include <ranges>
+
 #include "platform/api/resources.h"
 #include "platform/api/runtime.h"
 #include "platform/api/window_metrics.h"
@@ -67,11 +70,13 @@ bool Dialog::OnInitDialog() {
 }
 
 void Dialog::BindControl(int control_id, Wnd& member) {
-  const WindowId control = GetDlgItem(control_id);
-  if (!member.Attach(control)) return;
-  unsigned message = 0;
-  auto data = Runtime::Current().InitData(control, &message);
-  if (!data.empty()) member.OnInitData(message, data);
+  if (!member.Attach(GetDlgItem(control_id))) return;
+  // Of several records for one control, the last one counts.
+  const auto records = init_records_ | std::views::reverse;
+  const auto record = std::ranges::find(records, control_id, &ControlInitRecord::control_id);
+  if (record != records.end() && !record->data.empty()) {
+    member.OnInitData(record->message, record->data);
+  }
 }
 
 void Dialog::OnOK() {
@@ -148,10 +153,9 @@ bool Dialog::CreateFromTemplate(WindowId host) {
 }
 
 void Dialog::CreateControls(const DialogTemplate& dialog) {
-  Runtime& runtime = Runtime::Current();
-  std::vector<ControlInitRecord> init_records;
+  init_records_.clear();
   if (auto bytes = FindResource(RT_DLGINIT, template_id_)) {
-    init_records = ParseControlInitData(*bytes);
+    init_records_ = ParseControlInitData(*bytes);
   }
   for (const DialogControlTemplate& control : dialog.controls) {
     const std::optional<ControlKind> kind = KindOfClass(control.window_class);
@@ -162,12 +166,7 @@ void Dialog::CreateControls(const DialogTemplate& dialog) {
     request.rect = dialog.ToPixels(control.rect);
     request.visible = (control.style & WS_VISIBLE) != 0;
     request.text = control.text;
-    const WindowId window = runtime.CreateControl(m_hWnd, request, control.style);
-    for (ControlInitRecord& record : init_records) {
-      if (record.control_id == control.id) {
-        runtime.SetInitData(window, record.message, std::move(record.data));
-      }
-    }
+    Runtime::Current().CreateControl(m_hWnd, request, control.style);
   }
 }
 

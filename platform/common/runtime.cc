@@ -58,54 +58,36 @@ bool Runtime::Exists() {
   return g_current_runtime != nullptr;
 }
 
-Runtime::WindowRecord* Runtime::Record(WindowId window, WindowKind kind, WindowId parent,
-                                       std::uint32_t style) {
-  if (window == kNoWindow) return nullptr;
-  WindowRecord& record = windows_[window];
-  record.kind = kind;
-  record.parent = parent;
-  record.style = style;
-  return &record;
+WindowId Runtime::Record(WindowId window, const WindowRecord& record) {
+  if (window != kNoWindow) windows_[window] = record;
+  return window;
+}
+
+const Runtime::WindowRecord& Runtime::RecordOf(WindowId window) const {
+  static const WindowRecord kNoRecord;
+  auto it = windows_.find(window);
+  return it == windows_.end() ? kNoRecord : it->second;
 }
 
 WindowId Runtime::CreateTopLevel(const TopLevelSpec& request, std::uint32_t style) {
-  WindowId window = backend_->CreateTopLevel(request);
-  Record(window, WindowKind::kTopLevel, kNoWindow, style);
-  return window;
+  return Record(backend_->CreateTopLevel(request), {.kind = WindowKind::kTopLevel, .style = style});
 }
 
 WindowId Runtime::CreateLayer(WindowId top_level) {
-  WindowId window = backend_->CreateLayer(top_level);
-  Record(window, WindowKind::kLayer, top_level, WS_POPUP);
-  return window;
+  return Record(backend_->CreateLayer(top_level),
+                {.kind = WindowKind::kLayer, .parent = top_level, .style = WS_POPUP});
 }
 
 WindowId Runtime::CreateControl(WindowId parent, const ControlSpec& request, std::uint32_t style) {
-  WindowId window = backend_->CreateControl(parent, request);
-  if (WindowRecord* record = Record(window, WindowKind::kControl, parent, style)) {
-    record->control_kind = request.kind;
-    record->control_id = request.control_id;
-  }
-  return window;
+  return Record(backend_->CreateControl(parent, request), {.kind = WindowKind::kControl,
+                                                           .control_kind = request.kind,
+                                                           .parent = parent,
+                                                           .control_id = request.control_id,
+                                                           .style = style});
 }
 
 void Runtime::DestroyWindow(WindowId window) {
   if (IsWindow(window)) backend_->DestroyWindow(window);
-}
-
-WindowId Runtime::ParentOf(WindowId window) const {
-  auto it = windows_.find(window);
-  return it == windows_.end() ? kNoWindow : it->second.parent;
-}
-
-WindowKind Runtime::KindOf(WindowId window) const {
-  auto it = windows_.find(window);
-  return it == windows_.end() ? WindowKind::kTopLevel : it->second.kind;
-}
-
-ControlKind Runtime::ControlKindOf(WindowId window) const {
-  auto it = windows_.find(window);
-  return it == windows_.end() ? ControlKind::kPushButton : it->second.control_kind;
 }
 
 WindowId Runtime::TopLevelOf(WindowId window) const {
@@ -130,38 +112,12 @@ std::vector<WindowId> Runtime::ChildrenOf(WindowId parent) const {
   return children;
 }
 
-std::uint32_t Runtime::StyleOf(WindowId window) const {
-  auto it = windows_.find(window);
-  return it == windows_.end() ? 0 : it->second.style;
-}
-
 void Runtime::SetStyle(WindowId window, std::uint32_t style) {
-  auto it = windows_.find(window);
-  if (it != windows_.end()) it->second.style = style;
-}
-
-void Runtime::SetInitData(WindowId control, unsigned message, std::vector<std::uint8_t> data) {
-  auto it = windows_.find(control);
-  if (it == windows_.end()) return;
-  it->second.init_message = message;
-  it->second.init_data = std::move(data);
-}
-
-std::span<const std::uint8_t> Runtime::InitData(WindowId control, unsigned* message) const {
-  auto it = windows_.find(control);
-  if (it == windows_.end()) return {};
-  if (message) *message = it->second.init_message;
-  return it->second.init_data;
+  if (auto it = windows_.find(window); it != windows_.end()) it->second.style = style;
 }
 
 void Runtime::AttachObject(WindowId window, Wnd* object) {
-  auto it = windows_.find(window);
-  if (it != windows_.end()) it->second.object = object;
-}
-
-Wnd* Runtime::ObjectOf(WindowId window) const {
-  auto it = windows_.find(window);
-  return it == windows_.end() ? nullptr : it->second.object;
+  if (auto it = windows_.find(window); it != windows_.end()) it->second.object = object;
 }
 
 void Runtime::Post(Message message) {
