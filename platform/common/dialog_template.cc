@@ -3,23 +3,15 @@
 #include <glib.h>
 
 #include <cstdlib>
-#include <memory>
 
 #include "platform/api/resources.h"
 
 namespace platform {
 namespace {
 
-struct KeyFileDeleter {
-  void operator()(GKeyFile* file) const { g_key_file_free(file); }
-};
-using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileDeleter>;
-
 std::string ReadString(GKeyFile* file, const char* group, const char* key) {
-  gchar* value = g_key_file_get_string(file, group, key, nullptr);
-  std::string text = value ? value : "";
-  g_free(value);
-  return text;
+  g_autofree gchar* value = g_key_file_get_string(file, group, key, nullptr);
+  return value ? value : "";
 }
 
 int ReadInt(GKeyFile* file, const char* group, const char* key) {
@@ -61,33 +53,31 @@ Rect DialogTemplate::ToPixels(const Rect& dialog_units) const {
 std::optional<DialogTemplate> LoadDialogTemplate(int id) {
   auto bytes = FindResource(RT_DIALOG, id);
   if (!bytes) return std::nullopt;
-  KeyFilePtr file(g_key_file_new());
-  if (!g_key_file_load_from_data(file.get(), reinterpret_cast<const gchar*>(bytes->data()),
-                                 bytes->size(), G_KEY_FILE_NONE, nullptr) ||
-      !g_key_file_has_group(file.get(), "Dialog")) {
+  g_autoptr(GKeyFile) file = g_key_file_new();
+  if (!g_key_file_load_from_data(file, reinterpret_cast<const gchar*>(bytes->data()), bytes->size(),
+                                 G_KEY_FILE_NONE, nullptr) ||
+      !g_key_file_has_group(file, "Dialog")) {
     return std::nullopt;
   }
   DialogTemplate dialog;
-  dialog.style = ReadStyle(file.get(), "Dialog", "Style");
-  dialog.ex_style = ReadStyle(file.get(), "Dialog", "ExStyle");
-  dialog.rect = ReadRect(file.get(), "Dialog");
-  dialog.caption = ReadString(file.get(), "Dialog", "Caption");
-  dialog.font_points = ReadInt(file.get(), "Dialog", "FontPoints");
+  dialog.style = ReadStyle(file, "Dialog", "Style");
+  dialog.ex_style = ReadStyle(file, "Dialog", "ExStyle");
+  dialog.rect = ReadRect(file, "Dialog");
+  dialog.caption = ReadString(file, "Dialog", "Caption");
+  dialog.font_points = ReadInt(file, "Dialog", "FontPoints");
   if (dialog.font_points <= 0) dialog.font_points = 8;
 
-  gsize group_count = 0;
-  gchar** groups = g_key_file_get_groups(file.get(), &group_count);
-  for (gsize i = 0; i < group_count; ++i) {
-    if (!g_str_has_prefix(groups[i], "Control ")) continue;
+  g_auto(GStrv) groups = g_key_file_get_groups(file, nullptr);
+  for (const gchar* const* group = groups; *group; ++group) {
+    if (!g_str_has_prefix(*group, "Control ")) continue;
     DialogControlTemplate control;
-    control.id = ReadInt(file.get(), groups[i], "Id");
-    control.window_class = ReadString(file.get(), groups[i], "Class");
-    control.text = ReadString(file.get(), groups[i], "Text");
-    control.style = ReadStyle(file.get(), groups[i], "Style");
-    control.rect = ReadRect(file.get(), groups[i]);
+    control.id = ReadInt(file, *group, "Id");
+    control.window_class = ReadString(file, *group, "Class");
+    control.text = ReadString(file, *group, "Text");
+    control.style = ReadStyle(file, *group, "Style");
+    control.rect = ReadRect(file, *group);
     dialog.controls.push_back(std::move(control));
   }
-  g_strfreev(groups);
   return dialog;
 }
 

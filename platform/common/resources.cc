@@ -6,27 +6,22 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace platform {
 namespace {
 
 // Resource bundle paths are /kelvarin/<type>/<id>; integer types take these names.
 std::string TypeName(const ResourceType& type) {
+  static constexpr std::pair<int, std::string_view> kNames[] = {
+      {RT_BITMAP, "BITMAP"}, {RT_DIALOG, "DIALOG"},   {RT_GROUP_ICON, "ICON"},
+      {RT_HTML, "HTML"},     {RT_DLGINIT, "DLGINIT"},
+  };
   if (const auto* name = std::get_if<std::string_view>(&type)) return std::string(*name);
-  switch (std::get<int>(type)) {
-    case RT_BITMAP:
-      return "BITMAP";
-    case RT_DIALOG:
-      return "DIALOG";
-    case RT_GROUP_ICON:
-      return "ICON";
-    case RT_HTML:
-      return "HTML";
-    case RT_DLGINIT:
-      return "DLGINIT";
-    default:
-      return "TYPE" + std::to_string(std::get<int>(type));
+  for (const auto& [number, name] : kNames) {
+    if (number == std::get<int>(type)) return std::string(name);
   }
+  return "TYPE" + std::to_string(std::get<int>(type));
 }
 
 // The bytes at `path` in the bundle. The bundle lives in the executable's read-only data, so a
@@ -51,7 +46,7 @@ std::optional<std::span<const std::uint8_t>> Lookup(const std::string& path) {
 // once (a group such as ICON/155 is listed both as a file and as the folder of its pictures).
 std::vector<int> NumberedChildren(const std::string& path) {
   std::vector<int> numbers;
-  gchar** children =
+  g_auto(GStrv) children =
       g_resources_enumerate_children(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
   for (gchar** child = children; child && *child; ++child) {
     std::string name = *child;
@@ -62,7 +57,6 @@ std::vector<int> NumberedChildren(const std::string& path) {
     }
     numbers.push_back(std::stoi(name));
   }
-  g_strfreev(children);
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
