@@ -49,7 +49,6 @@ bool DecodeRgba(std::span<const std::uint8_t> bytes, Storage storage) {
 }  // namespace
 
 std::unique_ptr<Image> Image::FromPng(std::span<const std::uint8_t> bytes) {
-  std::unique_ptr<Image> image(new Image());
   std::vector<std::uint8_t> rgba;
   int width = 0;
   int height = 0;
@@ -59,12 +58,8 @@ std::unique_ptr<Image> Image::FromPng(std::span<const std::uint8_t> bytes) {
     rgba.resize(size);
     return rgba.data();
   });
-  if (!decoded) return image;
-  image->status_ = ImageStatus::kOk;
-  image->width_ = width;
-  image->height_ = height;
-  image->rgba_ = std::move(rgba);
-  return image;
+  if (!decoded) return std::unique_ptr<Image>(new Image());
+  return FromRgba(width, height, std::move(rgba));
 }
 
 Frame FrameFromPng(std::span<const std::uint8_t> bytes) {

@@ -74,13 +74,13 @@ void MFCButton::ApplyLook() {
   look.normal = normal_.get();
   look.hot = hot_ ? hot_.get() : normal_.get();
   // The 2x pictures serve only as a pair that matches the 1x pictures.
-  if (normal_ && normal_2x_ && normal_2x_->GetWidth() == 2 * normal_->GetWidth() &&
-      normal_2x_->GetHeight() == 2 * normal_->GetHeight()) {
+  const auto twice = [](const std::unique_ptr<Image>& picture, const std::unique_ptr<Image>& x2) {
+    return picture && x2 && x2->GetWidth() == 2 * picture->GetWidth() &&
+           x2->GetHeight() == 2 * picture->GetHeight();
+  };
+  if (twice(normal_, normal_2x_) && (!hot_ || twice(hot_, hot_2x_))) {
     look.normal_2x = normal_2x_.get();
-    const bool hot_matches = hot_ && hot_2x_ && hot_2x_->GetWidth() == 2 * hot_->GetWidth() &&
-                             hot_2x_->GetHeight() == 2 * hot_->GetHeight();
-    look.hot_2x = hot_ ? (hot_matches ? hot_2x_.get() : nullptr) : normal_2x_.get();
-    if (!look.hot_2x) look.normal_2x = nullptr;
+    look.hot_2x = hot_ ? hot_2x_.get() : normal_2x_.get();
   }
   look.border = border_;
   look.hand_cursor = hand_cursor_;

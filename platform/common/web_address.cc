@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <libpsl.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -26,11 +27,9 @@ struct ParsedAddress {
 // An IP address, or a name of letters, digits, hyphens, underscores and dots (IDN names in
 // their punycode form): what a host may be; GUri takes spaces and other characters as well.
 bool IsHostName(const std::string& host) {
-  if (g_hostname_is_ip_address(host.c_str())) return true;
-  for (char ch : host) {
-    if (!g_ascii_isalnum(ch) && ch != '-' && ch != '_' && ch != '.') return false;
-  }
-  return true;
+  return g_hostname_is_ip_address(host.c_str()) || std::ranges::all_of(host, [](char ch) {
+           return g_ascii_isalnum(ch) || ch == '-' || ch == '_' || ch == '.';
+         });
 }
 
 std::optional<ParsedAddress> Parse(std::string_view text, GUriFlags flags = G_URI_FLAGS_NONE) {
@@ -86,16 +85,13 @@ bool MayUseExternal(const ScriptCaller& caller) {
   if (caller.top_document) return true;
   if (caller.ancestor_origins.empty()) return false;
   const std::string& top = caller.ancestor_origins.back();
-  if (!IsSameSite(caller.origin, top)) return false;
-  for (const std::string& ancestor : caller.ancestor_origins) {
-    if (!IsSameSite(ancestor, top)) return false;
-  }
-  return true;
+  const auto of_top_site = [&top](const std::string& origin) { return IsSameSite(origin, top); };
+  return of_top_site(caller.origin) && std::ranges::all_of(caller.ancestor_origins, of_top_site);
 }
 
 bool IsWebAddress(std::string_view url) {
-  for (const char c : url) {
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
+  if (std::ranges::any_of(url, [](unsigned char c) { return c <= 0x20 || c == 0x7F; })) {
+    return false;
   }
   // Relaxed: the address is handed on as it is, and browsers take what the strict parser does
   // not, such as a "%" that starts no escape.
