@@ -130,8 +130,7 @@ std::optional<ScriptValue> ReadArgument(const PageValue& tagged) {
 PageReport ReadNavigationReport(const PageValue& report) {
   ReportFields fields(report);
   if (!fields.Is("kind", "navigate")) return PageRefusal::kNotAReport;
-  Message navigation;
-  navigation.kind = MessageKind::kNavigateComplete;
+  Message navigation = Message::For(kNoWindow, MessageKind::kNavigateComplete);
   navigation.top_frame = fields.Flag("top");
   navigation.url = fields.Text("url");
   if (fields.refused()) return fields.refusal();
@@ -142,8 +141,7 @@ PageReport ReadExternalCall(const PageValue& report) {
   ReportFields fields(report);
   if (!fields.Is("kind", "external")) return PageRefusal::kNotAReport;
   if (!fields.Is("method", "outLink")) return PageRefusal::kUnknownMethod;
-  Message call;
-  call.kind = MessageKind::kExternalCall;
+  Message call = Message::For(kNoWindow, MessageKind::kExternalCall);
   call.method = "outLink";
   for (const PageValue& tagged :
        fields.List("args", kMaxExternalArgs, PageRefusal::kTooManyArguments)) {
