@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,12 +76,6 @@ std::optional<std::string> ReadCapped(const std::string& path) {
   return bytes;
 }
 
-void AppendUtf8(char32_t code_point, std::string& out) {
-  char encoded[6];
-  gint length = g_unichar_to_utf8(code_point, encoded);
-  out.append(encoded, static_cast<std::size_t>(length));
-}
-
 bool IsHighSurrogate(char32_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
 }
@@ -109,7 +102,8 @@ std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
     } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
       unit = 0xFFFD;
     }
-    AppendUtf8(unit, out);
+    char encoded[6];
+    out.append(encoded, static_cast<std::size_t>(g_unichar_to_utf8(unit, encoded)));
   }
   return out;
 }
@@ -186,9 +180,8 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
 // `text` as valid UTF-8, each byte that starts no valid sequence replaced by U+FFFD.
 std::string MakeValidUtf8(std::string_view text) {
   if (text.empty()) return {};
-  std::unique_ptr<gchar, decltype(&g_free)> valid(
-      g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())), &g_free);
-  return std::string(valid.get());
+  g_autofree gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  return valid;
 }
 
 // The first `max_code_points` code points of valid UTF-8 `text`.

@@ -49,9 +49,8 @@ bool Wnd::Attach(WindowId window) {
 }
 
 WindowId Wnd::Detach() {
-  WindowId window = m_hWnd;
+  const WindowId window = std::exchange(m_hWnd, kNoWindow);
   if (window != kNoWindow) Runtime::Current().AttachObject(window, nullptr);
-  m_hWnd = kNoWindow;
   return window;
 }
 
