@@ -11,10 +11,6 @@
 namespace platform {
 namespace {
 
-struct SpngContextDeleter {
-  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
-};
-
 // Skins are at most a few megapixels; refuse absurd headers before allocating for them.
 constexpr std::uint32_t kMaxDimension = 16384;
 constexpr std::size_t kMaxDecodedBytes = 256u * 1024u * 1024u;
@@ -24,7 +20,7 @@ constexpr std::size_t kMaxDecodedBytes = 256u * 1024u * 1024u;
 // whole, intact PNG or a PNG too large to decode.
 template <typename Storage>
 bool DecodeRgba(std::span<const std::uint8_t> bytes, Storage storage) {
-  std::unique_ptr<spng_ctx, SpngContextDeleter> ctx(spng_ctx_new(0));
+  std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), &spng_ctx_free);
   if (!ctx || bytes.empty()) return false;
   spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);
   spng_set_image_limits(ctx.get(), kMaxDimension, kMaxDimension);
