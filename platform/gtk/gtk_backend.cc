@@ -1,7 +1,5 @@
 #include "platform/gtk/gtk_backend.h"
 
-#include <cstdlib>
-
 #include "platform/api/icon.h"
 #include "platform/gtk/gtk_view_retirement.h"
 
@@ -107,9 +105,7 @@ void GtkBackend::DestroyWindow(WindowId window) {
   // Out of the table before the record's handles destroy its widget and free its pictures, so
   // that no handler run by the destruction finds the window.
   windows_.extract(window);
-  if (parent != kNoWindow) {
-    if (NativeWindow* top = TopLevelOf(parent)) UpdateShape(*top);
-  }
+  if (NativeWindow* top = TopLevelOf(parent)) UpdateShape(*top);  // none for a top-level
 }
 
 std::string ProgramDataFolder() {

@@ -43,6 +43,7 @@ struct NativeWindow {
   Size last_size{-1, -1};
   bool fullscreen_wanted = false;
   bool maximized_wanted = false;
+  const Image* shown_icon = nullptr;  // the last one SetIcon gave the window
   // What the last Present asked of the window manager, until AwaitPresented has seen it done.
   enum class Awaited { kNothing, kOnScreen, kWithdrawn };
   Awaited awaited = Awaited::kNothing;
@@ -115,8 +116,6 @@ class GtkBackend : public Backend {
   // Recomputes which pixels of a layered top-level take input (and, without a compositor,
   // which are drawn at all): the frame's non-transparent pixels and the visible controls.
   void UpdateShape(NativeWindow& top);
-  // The widget a top-level's or layer's controls are placed in.
-  GtkWidget* ControlContainer(NativeWindow& parent);
   NativeWindow* TopLevelOf(WindowId window);
   GtkWindow* ToplevelWindow(WindowId window);
   // Tells the window's object that the window moved or was resized, when it was.

@@ -37,16 +37,10 @@ void Connect(GtkWidget* widget, const char* signal, Handler handler, GtkBackend*
 }
 
 unsigned VirtualKeyOf(guint keyval) {
-  switch (keyval) {
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter:
-      return VK_RETURN;
-    case GDK_KEY_Escape:
-      return VK_ESCAPE;
-    default:
-      break;
+  if (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter) {
+    return VK_RETURN;
   }
+  if (keyval == GDK_KEY_Escape) return VK_ESCAPE;
   if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24) return 0x70 + (keyval - GDK_KEY_F1);
   const guint upper = gdk_keyval_to_upper(keyval);
   if ((upper >= 'A' && upper <= 'Z') || (upper >= '0' && upper <= '9')) return upper;
@@ -264,11 +258,13 @@ void SetDeviceShape(GtkWidget* window, int kind, const cairo_region_t* shape) {
 
 // A cairo surface drawn straight from the frame's pixels, which are already in cairo's ARGB32
 // layout (an ARGB32 row is always 4 bytes a pixel, unpadded); the surface holds its share of
-// the frame for as long as cairo holds the surface, so the pixels are never copied.
+// the frame for as long as cairo holds the surface, so the pixels are never copied. Its device
+// scale is the frame's.
 OwnedSurface SurfaceSharingFrame(std::shared_ptr<const Frame> frame) {
   auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(frame->pixels.data()));
   OwnedSurface surface(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, frame->width,
                                                            frame->height, frame->width * 4));
+  cairo_surface_set_device_scale(surface.get(), frame->scale, frame->scale);
   static cairo_user_data_key_t share_key;
   auto* share = new std::shared_ptr<const Frame>(std::move(frame));
   const auto release = [](void* held) { delete static_cast<std::shared_ptr<const Frame>*>(held); };
@@ -403,12 +399,6 @@ WindowId GtkBackend::CreateLayer(WindowId top_level) {
   return native.id;
 }
 
-GtkWidget* GtkBackend::ControlContainer(NativeWindow& parent) {
-  if (runtime_->KindOf(parent.id) == WindowKind::kLayer) return parent.widget.get();
-  if (parent.content && GTK_IS_FIXED(parent.content)) return parent.content;
-  return nullptr;
-}
-
 WindowId GtkBackend::CreateControl(WindowId parent_id, const ControlSpec& request) {
   NativeWindow* parent = Find(parent_id);
   if (!parent) return kNoWindow;
@@ -441,12 +431,15 @@ WindowId GtkBackend::CreateControl(WindowId parent_id, const ControlSpec& reques
   control.widget = OwnWidget(widget);
   gtk_widget_set_size_request(widget, request.rect.Width(), request.rect.Height());
 
+  // Placed controls sit in a layer's GtkFixed or in a plain top-level's.
+  GtkWidget* container =
+      runtime_->KindOf(parent_id) == WindowKind::kLayer ? parent->widget.get() : parent->content;
   if (request.fill_parent && parent->client) {  // only top-levels have a client area
     gtk_widget_set_halign(widget, GTK_ALIGN_FILL);
     gtk_widget_set_valign(widget, GTK_ALIGN_FILL);
     gtk_widget_set_size_request(widget, -1, -1);
     gtk_overlay_add_overlay(GTK_OVERLAY(parent->client), widget);
-  } else if (GtkWidget* container = ControlContainer(*parent)) {
+  } else if (container && GTK_IS_FIXED(container)) {
     gtk_fixed_put(GTK_FIXED(container), widget, request.rect.left, request.rect.top);
   }
   if (request.visible) gtk_widget_show(widget);
@@ -458,11 +451,7 @@ void GtkBackend::Present(WindowId window, Presentation how) {
   if (!native) return;
   GtkWidget* widget = native->widget.get();
   if (runtime_->ParentOf(window) != kNoWindow) {
-    if (how == Presentation::kHide) {
-      gtk_widget_hide(widget);
-    } else {
-      gtk_widget_show(widget);
-    }
+    gtk_widget_set_visible(widget, how != Presentation::kHide);
     if (NativeWindow* top = TopLevelOf(window)) UpdateShape(*top);
     return;
   }
@@ -555,8 +544,7 @@ WindowState GtkBackend::GetState(WindowId window) {
   state.fullscreen = native->fullscreen_wanted;
   state.maximized = native->maximized_wanted;
   if (GdkWindow* gdk_window = gtk_widget_get_window(native->widget.get())) {
-    const GdkWindowState flags = gdk_window_get_state(gdk_window);
-    state.minimized = flags & GDK_WINDOW_STATE_ICONIFIED;
+    state.minimized = gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED;
   }
   return state;
 }
@@ -642,14 +630,12 @@ void GtkBackend::SetIcon(WindowId window, const Image& icon) {
   // The game window sets its icon again at every resize; the whole group is some 360 KB of
   // window property, so it is sent only when the icon changes (icons are the shared ones of
   // LoadIcon, which live as long as the process, so the address tells them apart).
-  constexpr char kShownIcon[] = "kelvarin-shown-icon";
-  if (g_object_get_data(G_OBJECT(native->widget.get()), kShownIcon) == &icon) return;
+  if (native->shown_icon == &icon) return;
   // The whole group, so the window manager and taskbar pick the size they show.
   g_autolist(GdkPixbuf) pixbufs = PixbufListFromIcon(icon);
   if (!pixbufs) return;
-  GtkWidget* widget = native->widget.get();
-  gtk_window_set_icon_list(GTK_WINDOW(widget), pixbufs);
-  g_object_set_data(G_OBJECT(widget), kShownIcon, const_cast<Image*>(&icon));
+  gtk_window_set_icon_list(GTK_WINDOW(native->widget.get()), pixbufs);
+  native->shown_icon = &icon;
 }
 
 // Requests to come to the front arrive without an input event of ours (a tray host's click over
@@ -676,9 +662,7 @@ void GtkBackend::PushFrame(WindowId window, Point origin, std::shared_ptr<const 
   }
   const int width = frame.width / frame.scale;
   const int height = frame.height / frame.scale;
-  OwnedSurface surface = SurfaceSharingFrame(pushed);
-  cairo_surface_set_device_scale(surface.get(), frame.scale, frame.scale);
-  native->frame = std::move(surface);
+  native->frame = SurfaceSharingFrame(pushed);
   native->frame_scale = frame.scale;
   native->frame_opaque = OpaqueRegionOf(frame);
 
