@@ -76,10 +76,6 @@ constexpr char kItemIntrospection[] = R"xml(
 </node>
 )xml";
 
-bool WasCancelled(const GError* error) {
-  return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-}
-
 // One picture of IconPixmap: width, height and ARGB32 pixels in network byte order (bytes A,
 // R, G, B), straight alpha.
 GVariant* PixmapEntry(GdkPixbuf* pixbuf) {
@@ -240,7 +236,7 @@ void StatusNotifierIcon::OnConnected(GObject*, GAsyncResult* result, gpointer se
   g_autoptr(GError) error = nullptr;
   auto* connection =
       static_cast<GDBusConnection*>(g_task_propagate_pointer(G_TASK(result), &error));
-  if (WasCancelled(error)) return;
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
   if (connection) {
     Of(self).Export(PrivateConnection(connection));
   } else {
@@ -300,7 +296,7 @@ void StatusNotifierIcon::OnRegistered(GObject* source, GAsyncResult* result, gpo
   g_autoptr(GError) error = nullptr;
   g_autoptr(GVariant) reply =
       g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  if (WasCancelled(error)) return;
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
   StatusNotifierIcon& icon = Of(self);
   if (!reply) {
     icon.Unregistered();
