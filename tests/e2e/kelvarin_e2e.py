@@ -538,6 +538,29 @@ class Panel(Helper):
                        what=f"the work area {self.area_before} again")
 
 
+class XEmbedTray(Helper):
+    """An XEmbed notification area (see xembed_tray.py) whose row of icon slots starts at
+    `place` (x, y) on the screen; stop() ends it as a crashing panel would."""
+
+    def __init__(self, place=(0, 0)):
+        folder = scratch_dir("xembed-")
+        self.state_path = os.path.join(folder, "state.json")
+        command = [PYTHON, os.path.join(HERE, "xembed_tray.py"), "--state", self.state_path,
+                   "--place", f"{place[0]},{place[1]}"]
+        super().__init__(command, os.path.join(folder, "output.log"))
+        self.wait_ready(lambda: os.path.exists(self.state_path), "the XEmbed tray")
+
+    def icons(self):
+        """The docked icons' windows, in the order they docked."""
+        with open(self.state_path, encoding="utf-8") as state:
+            return [Window(xid) for xid in json.load(state)["icons"]]
+
+    def wait_icons(self, count, timeout=DEFAULT_TIMEOUT):
+        """Waits until exactly `count` icons are docked and returns them."""
+        wait_until(lambda: len(self.icons()) == count, timeout, what=f"{count} docked icon(s)")
+        return self.icons()
+
+
 class HttpServer(Helper):
     """A static HTTP server on 127.0.0.1 that logs every request (see http_server.py): on a free
     port or on `port`, over HTTPS with `certificate` (a PEM file with certificate and key)."""
@@ -716,6 +739,11 @@ class E2ETestCase(unittest.TestCase):
         watcher = TrayWatcher(bus)
         self.addCleanup(watcher.stop)
         return watcher
+
+    def start_xembed_tray(self, **kwargs):
+        tray = XEmbedTray(**kwargs)
+        self.addCleanup(tray.stop)
+        return tray
 
     def start_session_bus(self):
         bus = SessionBus()
