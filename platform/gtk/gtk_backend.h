@@ -32,10 +32,8 @@ struct NativeWindow {
   GtkWidget* client = nullptr;   // GtkOverlay filling the window
   GtkWidget* content = nullptr;  // main child: frame area (layered) or GtkFixed (plain)
   bool layered = false;
-  OwnedSurface frame;        // last pushed frame, premultiplied ARGB32, with the frame's scale
-                             // as the surface's device scale
-  OwnedRegion frame_opaque;  // pixels of the frame with alpha > 0, in the frame's own (device)
-                             // pixels
+  OwnedSurface frame;        // last pushed frame, premultiplied ARGB32, device scale the frame's
+  OwnedRegion frame_opaque;  // pixels of the frame with alpha > 0, in the frame's device pixels
   SignalConnection composited_changed;  // layered: the screen's, which outlives the window
   int frame_scale = 1;
   bool frame_shown = false;  // whether a frame has been painted onto the window yet
