@@ -18,22 +18,18 @@ BrowserLaunchGate& LaunchGate() {
 }
 
 // Hands `uri` to the user's default browser when the gate lets it through; drops it otherwise.
-void OpenInUserBrowser(GdkDisplay* display, const char* uri) {
+void OpenInUserBrowser(const char* uri) {
   if (!uri || LaunchGate().Admit(uri, BrowserLaunchGate::Clock::now()) !=
                   BrowserLaunchGate::Verdict::kLaunch) {
     return;
   }
-  if (!display) display = gdk_display_get_default();
+  GdkDisplay* display = gdk_display_get_default();
   if (!display) return;
   g_autoptr(GdkAppLaunchContext) launch = gdk_display_get_app_launch_context(display);
   LeaveSandboxSettingsBehind(G_APP_LAUNCH_CONTEXT(launch));
   // Asynchronous: looking up and starting the browser may wait on D-Bus.
   g_app_info_launch_default_for_uri_async(uri, G_APP_LAUNCH_CONTEXT(launch), nullptr, nullptr,
                                           nullptr);
-}
-
-GdkDisplay* DisplayOf(WebKitWebView* view) {
-  return view ? gtk_widget_get_display(GTK_WIDGET(view)) : nullptr;
 }
 
 // --- Gestures ---
@@ -52,9 +48,8 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
 // --- New windows ---
 
 // window.open(). No window of the launcher ever opens: the address goes to the browser.
-GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
-  OpenInUserBrowser(DisplayOf(view),
-                    webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+  OpenInUserBrowser(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
   return nullptr;
 }
 
@@ -79,15 +74,14 @@ bool IsDownload(WebKitResponsePolicyDecision* decision) {
          !webkit_response_policy_decision_is_mime_type_supported(decision);
 }
 
-gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                         WebKitPolicyDecisionType type, gpointer) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
       // Links and forms aimed at a new window (target="_blank" and unknown frame names).
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      OpenInUserBrowser(DisplayOf(view),
-                        webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+      OpenInUserBrowser(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -95,7 +89,6 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
       if (!IsDownload(response)) return FALSE;
       OpenInUserBrowser(
-          DisplayOf(view),
           webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response)));
       webkit_policy_decision_ignore(decision);
       return TRUE;
@@ -115,11 +108,10 @@ gboolean OnDecideDestination(WebKitDownload* download, gchar*, gpointer) {
 void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), nullptr);
   // Read before cancelling: the request stays, but the view may be gone by then.
-  WebKitWebView* view = webkit_download_get_web_view(download);
   g_autofree gchar* uri =
       g_strdup(webkit_uri_request_get_uri(webkit_download_get_request(download)));
   webkit_download_cancel(download);
-  OpenInUserBrowser(DisplayOf(view), uri);
+  OpenInUserBrowser(uri);
 }
 
 // --- Printing and the context menu ---
@@ -147,35 +139,26 @@ bool LeavesThePage(WebKitContextMenuAction action) {
   }
 }
 
-bool IsSeparator(WebKitContextMenuItem* item) {
-  return webkit_context_menu_item_is_separator(item);
-}
-
-// Removes the entries that leave the page, then the separators left at either end or doubled.
+// Removes the entries that leave the page, and the separators left at either end or doubled.
 // An empty menu is not shown at all.
 gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
                        gpointer) {
-  for (guint i = webkit_context_menu_get_n_items(menu); i-- > 0;) {
-    WebKitContextMenuItem* item = webkit_context_menu_get_item_at_position(menu, i);
-    if (LeavesThePage(webkit_context_menu_item_get_stock_action(item))) {
-      webkit_context_menu_remove(menu, item);
-    }
-  }
   bool previous_is_separator = true;  // a separator at the top goes
   for (guint i = 0; i < webkit_context_menu_get_n_items(menu);) {
     WebKitContextMenuItem* item = webkit_context_menu_get_item_at_position(menu, i);
-    const bool separator = IsSeparator(item);
-    if (separator && previous_is_separator) {
+    const bool separator = webkit_context_menu_item_is_separator(item);
+    if (LeavesThePage(webkit_context_menu_item_get_stock_action(item)) ||
+        (separator && previous_is_separator)) {
       webkit_context_menu_remove(menu, item);
       continue;
     }
     previous_is_separator = separator;
     ++i;
   }
+  // A separator left at the bottom goes as well.
   const guint count = webkit_context_menu_get_n_items(menu);
-  if (count > 0) {
-    WebKitContextMenuItem* last = webkit_context_menu_get_item_at_position(menu, count - 1);
-    if (IsSeparator(last)) webkit_context_menu_remove(menu, last);
+  if (count > 0 && previous_is_separator) {
+    webkit_context_menu_remove(menu, webkit_context_menu_get_item_at_position(menu, count - 1));
   }
   return webkit_context_menu_get_n_items(menu) == 0;
 }
