@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 
 #include <set>
-#include <vector>
 
 #include "platform/gtk/gtk_owned.h"
 
@@ -25,22 +24,38 @@ class RetiringView {
 
  private:
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
-  static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri,
-                               GError* error, gpointer self);
-  static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
-  static gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request,
-                                 gpointer self);
-  static gboolean OnPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
-                                      gpointer self);
   // The deadline, or the page's unload done: the view goes outside of any of its signals.
   static gboolean OnDue(gpointer self);
 
   WebKitWebView* web_view() const { return WEBKIT_WEB_VIEW(view_.get()); }
 
   OwnedWidget view_;
-  std::vector<SignalConnection> handlers_;
+  SignalConnection load_handler_;
   SourceId due_;  // the source that finishes the retirement
 };
+
+// A failed load finishes as well (load-changed follows with FINISHED); nothing to show.
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, gpointer) {
+  return TRUE;
+}
+
+// The page is on its way out: it may be left, and nothing it asks is shown.
+gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+    webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+  }
+  return TRUE;
+}
+
+gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
+  webkit_authentication_request_cancel(request);
+  return TRUE;
+}
+
+gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
 
 std::set<RetiringView*>& Retiring() {
   static std::set<RetiringView*> retiring;
@@ -52,11 +67,12 @@ RetiringView::RetiringView(OwnedWidget view) : view_(std::move(view)) {
   if (GtkWidget* parent = gtk_widget_get_parent(view_.get())) {
     gtk_container_remove(GTK_CONTAINER(parent), view_.get());
   }
-  handlers_.emplace_back(view_.get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
-  handlers_.emplace_back(view_.get(), "load-failed", G_CALLBACK(OnLoadFailed), this);
-  handlers_.emplace_back(view_.get(), "script-dialog", G_CALLBACK(OnScriptDialog), this);
-  handlers_.emplace_back(view_.get(), "authenticate", G_CALLBACK(OnAuthenticate), this);
-  handlers_.emplace_back(view_.get(), "permission-request", G_CALLBACK(OnPermissionRequest), this);
+  // The view's other handlers need nothing of this object's and stay until the view goes.
+  load_handler_ = SignalConnection(view_.get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(view_.get(), "load-failed", G_CALLBACK(OnLoadFailed), nullptr);
+  g_signal_connect(view_.get(), "script-dialog", G_CALLBACK(OnScriptDialog), nullptr);
+  g_signal_connect(view_.get(), "authenticate", G_CALLBACK(OnAuthenticate), nullptr);
+  g_signal_connect(view_.get(), "permission-request", G_CALLBACK(OnPermissionRequest), nullptr);
   due_.reset(g_timeout_add(kUnloadDeadlineMs, OnDue, this));
   webkit_web_view_load_uri(web_view(), "about:blank");
 }
@@ -67,7 +83,7 @@ RetiringView::~RetiringView() {
 }
 
 void RetiringView::Finish(bool end_web_process) {
-  handlers_.clear();
+  load_handler_ = {};
   if (end_web_process) webkit_web_view_terminate_web_process(web_view());
   delete this;
 }
@@ -76,32 +92,6 @@ void RetiringView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer
   auto* retiring = static_cast<RetiringView*>(self);
   if (event != WEBKIT_LOAD_FINISHED) return;
   retiring->due_.reset(g_idle_add(OnDue, retiring));
-}
-
-// A failed load finishes as well (load-changed follows with FINISHED); nothing to show.
-gboolean RetiringView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char*, GError*,
-                                    gpointer) {
-  return TRUE;
-}
-
-// The page is on its way out: it may be left, and nothing it asks is shown.
-gboolean RetiringView::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
-  if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
-    webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-  }
-  return TRUE;
-}
-
-gboolean RetiringView::OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
-                                      gpointer) {
-  webkit_authentication_request_cancel(request);
-  return TRUE;
-}
-
-gboolean RetiringView::OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
-                                           gpointer) {
-  webkit_permission_request_deny(request);
-  return TRUE;
 }
 
 gboolean RetiringView::OnDue(gpointer self) {
