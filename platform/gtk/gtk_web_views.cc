@@ -148,14 +148,11 @@ constexpr char kExternalBridgeScript[] = R"js(((maxAncestors) => {
 
 // The script `function` called with `limits`.
 std::string WithLimits(std::string_view function, std::initializer_list<std::size_t> limits) {
-  std::string script(function);
-  script += '(';
+  std::string arguments;
   for (const std::size_t limit : limits) {
-    if (script.back() != '(') script += ", ";
-    script += std::to_string(limit);
+    arguments += (arguments.empty() ? "" : ", ") + std::to_string(limit);
   }
-  script += ");";
-  return script;
+  return std::string(function) + '(' + arguments + ");";
 }
 
 struct WebViewState {
@@ -187,19 +184,13 @@ struct WebViewState {
   std::vector<SignalConnection> handlers;
 };
 
-WebViewState* StateOf(GtkWidget* widget) {
-  return widget ? static_cast<WebViewState*>(g_object_get_data(G_OBJECT(widget), kStateKey))
-                : nullptr;
-}
-
-void DeleteState(gpointer state) {
-  delete static_cast<WebViewState*>(state);
-}
-
 WebViewState* FindState(GtkBackend& backend, WindowId view) {
   NativeWindow* window = backend.Find(view);
-  if (!window || backend.runtime().ControlKindOf(view) != ControlKind::kWebView) return nullptr;
-  return StateOf(window->widget.get());
+  if (!window || !window->widget ||
+      backend.runtime().ControlKindOf(view) != ControlKind::kWebView) {
+    return nullptr;
+  }
+  return static_cast<WebViewState*>(g_object_get_data(G_OBJECT(window->widget.get()), kStateKey));
 }
 
 // --- Shared web context ---
@@ -330,24 +321,16 @@ class PageValueCopier {
   std::size_t text_left_ = kMaxPageMessageText;
 };
 
-// Posts what `read` makes of the script message; refused reports are dropped.
-void PostFromScript(WebViewState& state, WebKitJavascriptResult* result,
-                    PageReport (*read)(const PageValue&)) {
+// Posts what `read` makes of a script message of the view; refused reports are dropped.
+template <PageReport (*read)(const PageValue&)>
+void OnReportMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto& state = *static_cast<WebViewState*>(data);
   if (!state.failures.ShouldReport()) return;
   PageReport report = read(PageValueCopier().Copy(webkit_javascript_result_get_js_value(result)));
   auto* message = std::get_if<Message>(&report);
   if (!message) return;
   message->window = state.id;
   state.backend.runtime().Post(std::move(*message));
-}
-
-void OnNavigationMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                         gpointer state) {
-  PostFromScript(*static_cast<WebViewState*>(state), result, ReadNavigationReport);
-}
-
-void OnExternalMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer state) {
-  PostFromScript(*static_cast<WebViewState*>(state), result, ReadExternalCall);
 }
 
 void OnRetryMessage(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer state) {
@@ -399,25 +382,17 @@ void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
 
 // --- Full screen ---
 
-// Tells the window's owner that the page entered full screen or left it.
-void ReportPageFullScreen(WebViewState& state, bool entered) {
-  state.page_full_screen = entered;
+// The page enters full screen (`enter`) or leaves it: by script, or through the engine's own
+// Escape key. The engine would make the whole top-level full screen by itself; the window's
+// owner decides instead, told by a message. Views that do not allow it never enter (the API is
+// off).
+template <bool enter>
+gboolean OnFullScreenChange(WebKitWebView*, gpointer data) {
+  auto& state = *static_cast<WebViewState*>(data);
+  if (!(enter ? state.full_screen_allowed : state.page_full_screen)) return TRUE;
+  state.page_full_screen = enter;
   state.backend.runtime().Post(Message::For(
-      state.id, entered ? MessageKind::kPageEnterFullScreen : MessageKind::kPageLeaveFullScreen));
-}
-
-// The engine would make the whole top-level full screen by itself; the window's owner decides
-// instead, told by a message. Views that do not allow it never get here (the API is off).
-gboolean OnEnterFullScreen(WebKitWebView*, gpointer data) {
-  auto& state = *static_cast<WebViewState*>(data);
-  if (state.full_screen_allowed) ReportPageFullScreen(state, true);
-  return TRUE;
-}
-
-// The page left full screen: by script, or through the engine's own Escape key.
-gboolean OnLeaveFullScreen(WebKitWebView*, gpointer data) {
-  auto& state = *static_cast<WebViewState*>(data);
-  if (state.page_full_screen) ReportPageFullScreen(state, false);
+      state.id, enter ? MessageKind::kPageEnterFullScreen : MessageKind::kPageLeaveFullScreen));
   return TRUE;
 }
 
@@ -463,14 +438,15 @@ GtkWidget* GtkBackend::CreateWebView(NativeWindow& control) {
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(),
                                             "user-content-manager", manager.get(), nullptr));
   auto* state = new WebViewState(*this, control.id, view);
-  g_object_set_data_full(G_OBJECT(view), kStateKey, state, DeleteState);
+  g_object_set_data_full(G_OBJECT(view), kStateKey, state,
+                         [](gpointer data) { delete static_cast<WebViewState*>(data); });
 
   g_autoptr(WebKitUserStyleSheet) style =
       webkit_user_style_sheet_new(kNoScrollBarsStyle, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                   WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
   webkit_user_content_manager_add_style_sheet(manager.get(), style);
 
-  state->OnScriptMessages(kNavigationHandler, G_CALLBACK(OnNavigationMessage));
+  state->OnScriptMessages(kNavigationHandler, G_CALLBACK(OnReportMessage<ReadNavigationReport>));
   webkit_user_content_manager_register_script_message_handler_in_world(
       manager.get(), kNavigationHandler, kReportWorld);
   g_autoptr(WebKitUserScript) script = webkit_user_script_new_for_world(
@@ -488,16 +464,15 @@ GtkWidget* GtkBackend::CreateWebView(NativeWindow& control) {
   state->OnViewSignal("web-process-terminated", G_CALLBACK(OnWebProcessTerminated));
   // Pages are refused full screen unless the view's owner allows it.
   webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(view), FALSE);
-  state->OnViewSignal("enter-fullscreen", G_CALLBACK(OnEnterFullScreen));
-  state->OnViewSignal("leave-fullscreen", G_CALLBACK(OnLeaveFullScreen));
+  state->OnViewSignal("enter-fullscreen", G_CALLBACK(OnFullScreenChange<true>));
+  state->OnViewSignal("leave-fullscreen", G_CALLBACK(OnFullScreenChange<false>));
   DressForLoading(view);
   return GTK_WIDGET(view);
 }
 
 void GtkBackend::ReleaseWebView(NativeWindow& control) {
   // Deleting the state disconnects every handler: nothing is reported while the view goes.
-  GtkWidget* view = control.widget.get();
-  if (StateOf(view)) g_object_set_data(G_OBJECT(view), kStateKey, nullptr);
+  g_object_set_data(G_OBJECT(control.widget.get()), kStateKey, nullptr);
   RetireWebView(std::move(control.widget));  // which destroys it
 }
 
@@ -556,7 +531,7 @@ void GtkBackend::WebExposeExternal(WindowId view) {
   if (!state || state->external) return;
   state->external = true;
   WebKitUserContentManager* manager = state->manager();
-  state->OnScriptMessages(kExternalHandler, G_CALLBACK(OnExternalMessage));
+  state->OnScriptMessages(kExternalHandler, G_CALLBACK(OnReportMessage<ReadExternalCall>));
   webkit_user_content_manager_register_script_message_handler_in_world(manager, kExternalHandler,
                                                                        kReportWorld);
   g_autoptr(WebKitUserScript) bridge = webkit_user_script_new_for_world(
