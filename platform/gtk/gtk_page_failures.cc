@@ -76,7 +76,6 @@ void PageFailures::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpo
       if (self.page_ == ErrorPage::kLoading) return;
       self.page_ = ErrorPage::kNone;
       self.retry_timer_.reset();
-      self.response_timer_.reset();
       const char* uri = webkit_web_view_get_uri(view);
       self.loading_uri_ = uri ? uri : "";
       self.response_timer_.reset(
@@ -108,7 +107,6 @@ gboolean PageFailures::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char*
 gboolean PageFailures::OnTlsFailed(WebKitWebView*, const char* uri, GTlsCertificate*,
                                    GTlsCertificateFlags, gpointer data) {
   auto& self = *static_cast<PageFailures*>(data);
-  self.response_timer_.reset();
   g_printerr("kelvarin: cannot show %s: its certificate is not valid\n", uri);
   // Handled, so the engine neither shows its own page nor offers any way to accept it.
   self.Show(uri ? uri : "", PageFailure::kInsecure);
@@ -140,6 +138,7 @@ gboolean PageFailures::OnRetryDue(gpointer data) {
 }
 
 void PageFailures::Show(const std::string& uri, PageFailure failure) {
+  response_timer_.reset();
   retry_timer_.reset();
   page_ = ErrorPage::kLoading;
   failure_ = failure;
