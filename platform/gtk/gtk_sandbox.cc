@@ -27,32 +27,9 @@ Owned<GSubprocess> trial;
 // Why the trial could not be started, when it could not.
 std::optional<std::string> trial_start_failure;
 
-void StartTrial() {
-  const char* const argv[] = {kBubblewrap,
-                              "--die-with-parent",
-                              "--unshare-pid",
-                              "--unshare-uts",
-                              "--unshare-net",
-                              "--unshare-ipc",
-                              "--ro-bind",
-                              "/",
-                              "/",
-                              "--proc",
-                              "/proc",
-                              "--dev",
-                              "/dev",
-                              "true",
-                              nullptr};
-  g_autoptr(GError) error = nullptr;
-  trial.reset(g_subprocess_newv(
-      argv, GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
-      &error));
-  if (!trial) trial_start_failure = std::string(kBubblewrap) + " cannot run: " + error->message;
-}
-
 // Waits for the trial run, started now if it was not started before; nothing when it succeeded.
 std::optional<std::string> TrialFailure() {
-  if (!trial && !trial_start_failure) StartTrial();
+  StartSandboxTrial();
   if (trial_start_failure) return trial_start_failure;
   g_autofree gchar* errors = nullptr;
   g_autoptr(GError) error = nullptr;
@@ -108,7 +85,26 @@ void StartSandboxTrial() {
       !g_file_test(kBubblewrap, G_FILE_TEST_IS_EXECUTABLE)) {
     return;
   }
-  StartTrial();
+  const char* const argv[] = {kBubblewrap,
+                              "--die-with-parent",
+                              "--unshare-pid",
+                              "--unshare-uts",
+                              "--unshare-net",
+                              "--unshare-ipc",
+                              "--ro-bind",
+                              "/",
+                              "/",
+                              "--proc",
+                              "/proc",
+                              "--dev",
+                              "/dev",
+                              "true",
+                              nullptr};
+  g_autoptr(GError) error = nullptr;
+  trial.reset(g_subprocess_newv(
+      argv, GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
+      &error));
+  if (!trial) trial_start_failure = std::string(kBubblewrap) + " cannot run: " + error->message;
 }
 
 void ConfineWebProcesses(WebKitWebContext* context, const std::string& cache_dir) {
