@@ -164,7 +164,6 @@ struct WebViewState {
     const std::string signal = std::string("script-message-received::") + handler;
     handlers.emplace_back(manager(), signal.c_str(), callback, this);
   }
-  // Handles the view's `signal` with `callback`.
   void OnViewSignal(const char* signal, GCallback callback) {
     handlers.emplace_back(view, signal, callback, this);
   }
@@ -256,15 +255,6 @@ WebKitWebContext* SharedContext() {
   static WebKitWebContext* const context = CreateSharedContext();
   return context;
 }
-
-}  // namespace
-
-std::optional<std::string> GtkBackend::UnusableWebDataFolder() {
-  SharedContext();
-  return unusable_data_folder;
-}
-
-namespace {
 
 // --- Reports of page script ---
 
@@ -429,6 +419,11 @@ constexpr char kLeaveFullScreenScript[] =
     "if (document.fullscreenElement) document.exitFullscreen();";
 
 }  // namespace
+
+std::optional<std::string> GtkBackend::UnusableWebDataFolder() {
+  SharedContext();
+  return unusable_data_folder;
+}
 
 GtkWidget* GtkBackend::CreateWebView(NativeWindow& control) {
   // The first view makes the web context, which waits for the sandbox's trial run.
