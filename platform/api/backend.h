@@ -42,14 +42,6 @@ struct ControlSpec {
 // maximized and full-screen states and shows it.
 enum class Presentation { kHide, kShow, kMinimize, kMaximize, kFullScreen, kRestore };
 
-struct WindowState {
-  bool visible = false;
-  bool minimized = false;
-  bool maximized = false;
-  bool fullscreen = false;
-  bool decorated = false;
-};
-
 // How an image button draws: pictures, border, cursor and tooltip.
 struct ImageButtonLook {
   const Image* normal = nullptr;  // the backend copies what it keeps
@@ -112,7 +104,7 @@ class Backend {
   // window: a shown top-level is on screen, a hidden one has been let go. Backends whose windows
   // change at once need not wait.
   virtual void AwaitPresented([[maybe_unused]] WindowId window) {}
-  virtual WindowState GetState(WindowId window) = 0;
+  virtual bool IsVisible(WindowId window) = 0;
   virtual void SetDecorations(WindowId window, bool decorated, bool resizable) = 0;
   // Top-levels and layers: screen coordinates. Controls: the parent's client coordinates.
   virtual void MoveWindow(WindowId window, const Rect& rect) = 0;

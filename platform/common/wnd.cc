@@ -130,7 +130,7 @@ void Wnd::BringWindowToTop() {
 }
 
 bool Wnd::IsWindowVisible() const {
-  return Runtime::Current().IsWindow(m_hWnd) && TheBackend().GetState(m_hWnd).visible;
+  return Runtime::Current().IsWindow(m_hWnd) && TheBackend().IsVisible(m_hWnd);
 }
 
 std::uint32_t Wnd::GetStyle() const {

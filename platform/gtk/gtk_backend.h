@@ -39,8 +39,6 @@ struct NativeWindow {
   bool frame_shown = false;  // whether a frame has been painted onto the window yet
   Point last_position{INT32_MIN, INT32_MIN};
   Size last_size{-1, -1};
-  bool fullscreen_wanted = false;
-  bool maximized_wanted = false;
   const Image* shown_icon = nullptr;  // the last one SetIcon gave the window
   // What the last Present asked of the window manager, until AwaitPresented has seen it done.
   enum class Awaited { kNothing, kOnScreen, kWithdrawn };
@@ -74,7 +72,7 @@ class GtkBackend : public Backend {
 
   void Present(WindowId window, Presentation how) override;
   void AwaitPresented(WindowId window) override;
-  WindowState GetState(WindowId window) override;
+  bool IsVisible(WindowId window) override;
   void SetDecorations(WindowId window, bool decorated, bool resizable) override;
   void MoveWindow(WindowId window, const Rect& rect) override;
   Rect GetWindowRect(WindowId window) override;

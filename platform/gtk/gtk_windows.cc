@@ -469,23 +469,17 @@ void GtkBackend::Present(WindowId window, Presentation how) {
       gtk_widget_show(widget);
       break;
     case Presentation::kMaximize:
-      native->fullscreen_wanted = false;
-      native->maximized_wanted = true;
       gtk_window_unfullscreen(gtk_window);
       gtk_window_maximize(gtk_window);
       gtk_window_deiconify(gtk_window);
       gtk_window_present(gtk_window);
       break;
     case Presentation::kFullScreen:
-      native->fullscreen_wanted = true;
-      native->maximized_wanted = true;
       gtk_window_fullscreen(gtk_window);
       gtk_window_deiconify(gtk_window);
       gtk_window_present(gtk_window);
       break;
     case Presentation::kRestore:
-      native->fullscreen_wanted = false;
-      native->maximized_wanted = false;
       gtk_window_unfullscreen(gtk_window);
       gtk_window_unmaximize(gtk_window);
       gtk_window_deiconify(gtk_window);
@@ -534,19 +528,9 @@ void GtkBackend::ShowFirstFrames() {
   }
 }
 
-WindowState GtkBackend::GetState(WindowId window) {
+bool GtkBackend::IsVisible(WindowId window) {
   NativeWindow* native = Find(window);
-  WindowState state;
-  if (!native) return state;
-  state.visible = gtk_widget_get_visible(native->widget.get());
-  if (runtime_->ParentOf(window) != kNoWindow) return state;
-  state.decorated = gtk_window_get_decorated(GTK_WINDOW(native->widget.get()));
-  state.fullscreen = native->fullscreen_wanted;
-  state.maximized = native->maximized_wanted;
-  if (GdkWindow* gdk_window = gtk_widget_get_window(native->widget.get())) {
-    state.minimized = gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED;
-  }
-  return state;
+  return native && gtk_widget_get_visible(native->widget.get());
 }
 
 void GtkBackend::SetDecorations(WindowId window, bool decorated, bool resizable) {

@@ -127,9 +127,10 @@ void HeadlessBackend::DestroyWindow(WindowId window) {
   runtime_->OnWindowDestroyed(window);
 }
 
-bool HeadlessBackend::IsVisible(WindowId window) const {
-  while (window != kNoWindow) {
-    const WindowRecord& record = Window(window);
+// A window is visible when it and every window holding it are shown.
+bool HeadlessBackend::IsVisible(WindowId window) {
+  while (windows_.contains(window)) {
+    const WindowRecord& record = windows_.at(window);
     if (KindOf(window) == Kind::kTopLevel) return record.placement.shown();
     if (!record.shown) return false;
     window = runtime_->ParentOf(window);
@@ -152,11 +153,11 @@ void HeadlessBackend::Present(WindowId window, Presentation how) {
   Place(window, before);
 }
 
-WindowState HeadlessBackend::GetState(WindowId window) {
+headless::WindowState HeadlessBackend::GetState(WindowId window) {
   auto it = windows_.find(window);
-  if (it == windows_.end()) return WindowState{};
+  if (it == windows_.end()) return headless::WindowState{};
   const WindowRecord& record = it->second;
-  WindowState state;
+  headless::WindowState state;
   state.visible = IsVisible(window);
   if (KindOf(window) == Kind::kTopLevel) {
     state.minimized = record.placement.minimized();

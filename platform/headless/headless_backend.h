@@ -68,6 +68,8 @@ class HeadlessBackend : public Backend {
   // --- Inspection --------------------------------------------------------------------------
   // The record of a live window; throws for any other id.
   const headless::WindowRecord& Window(WindowId window) const;
+  // The show state of a window; all false once it is gone.
+  headless::WindowState GetState(WindowId window);
   // Windows destroyed so far, in the order they went.
   const std::vector<WindowId>& DestroyedWindows() const { return destroyed_; }
   // Live top-levels from the bottom of the stack to the top.
@@ -139,7 +141,7 @@ class HeadlessBackend : public Backend {
   void DestroyWindow(WindowId window) override;
 
   void Present(WindowId window, Presentation how) override;
-  WindowState GetState(WindowId window) override;
+  bool IsVisible(WindowId window) override;
   void SetDecorations(WindowId window, bool decorated, bool resizable) override;
   void MoveWindow(WindowId window, const Rect& rect) override;
   Rect GetWindowRect(WindowId window) override;
@@ -191,7 +193,6 @@ class HeadlessBackend : public Backend {
   headless::WindowRecord& Expect(WindowId window, Kind kind, const char* operation);
   headless::WindowRecord* FindWebView(WindowId view);
   headless::WindowRecord& ExpectWebView(WindowId view, const char* operation);
-  bool IsVisible(WindowId window) const;
   // Applies a new rectangle to a top-level and reports the change as a window manager would.
   void Place(WindowId window, const Rect& rect);
   void FillChildren(WindowId parent, Size client);

@@ -61,6 +61,16 @@ struct WindowRecord {
   WebViewRecord web;                      // web views
 };
 
+// A window's show state as a window manager reports it; only top-levels are minimized,
+// maximized, full screen or decorated.
+struct WindowState {
+  bool visible = false;
+  bool minimized = false;
+  bool maximized = false;
+  bool fullscreen = false;
+  bool decorated = false;
+};
+
 // A question or an informing box, as shown.
 struct BoxRecord {
   WindowId owner = kNoWindow;

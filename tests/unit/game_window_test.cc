@@ -150,7 +150,7 @@ class GameWindowTest : public testing::Test {
   }
 
   Look LookOfGame() {
-    const platform::WindowState state = backend_.GetState(Game());
+    const platform::headless::WindowState state = backend_.GetState(Game());
     return Look{state.visible,
                 state.minimized,
                 state.maximized,
@@ -166,7 +166,7 @@ class GameWindowTest : public testing::Test {
   }
 
   void ExpectMode(Mode mode) {
-    const platform::WindowState state = backend_.GetState(Game());
+    const platform::headless::WindowState state = backend_.GetState(Game());
     const platform::headless::WindowRecord& window = backend_.Window(Game());
     const std::uint32_t style = runtime_.StyleOf(Game());
     switch (mode) {

@@ -384,7 +384,7 @@ TEST_F(HandOverTest, AnotherStartBringsTheCurrentWindowToTheFront) {
     backend_.Present(other, platform::Presentation::kShow);
   };
   const auto expect_in_front = [&] {
-    const platform::WindowState state = backend_.GetState(MainWindow());
+    const platform::headless::WindowState state = backend_.GetState(MainWindow());
     EXPECT_TRUE(state.visible);
     EXPECT_FALSE(state.minimized);
     EXPECT_EQ(backend_.StackingOrder().back(), MainWindow());

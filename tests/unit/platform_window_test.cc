@@ -17,7 +17,7 @@ constexpr Rect kWorkArea{0, 0, 1920, 1040};
 constexpr Rect kScreen{0, 0, 1920, 1080};
 
 // The flags of a window's state that are set, as words.
-std::string Describe(const platform::WindowState& state) {
+std::string Describe(const platform::headless::WindowState& state) {
   std::string words;
   for (const auto& [set, word] : {std::pair{state.visible, "visible"},
                                   {state.minimized, "minimized"},
