@@ -156,16 +156,13 @@ void HeadlessBackend::Present(WindowId window, Presentation how) {
 headless::WindowState HeadlessBackend::GetState(WindowId window) {
   auto it = windows_.find(window);
   if (it == windows_.end()) return headless::WindowState{};
+  if (KindOf(window) != Kind::kTopLevel) return headless::WindowState{.visible = IsVisible(window)};
   const WindowRecord& record = it->second;
-  headless::WindowState state;
-  state.visible = IsVisible(window);
-  if (KindOf(window) == Kind::kTopLevel) {
-    state.minimized = record.placement.minimized();
-    state.maximized = record.placement.maximized();
-    state.fullscreen = record.placement.fullscreen();
-    state.decorated = record.decorated;
-  }
-  return state;
+  return headless::WindowState{.visible = IsVisible(window),
+                               .minimized = record.placement.minimized(),
+                               .maximized = record.placement.maximized(),
+                               .fullscreen = record.placement.fullscreen(),
+                               .decorated = record.decorated};
 }
 
 void HeadlessBackend::SetDecorations(WindowId window, bool decorated, bool resizable) {
@@ -301,15 +298,14 @@ void HeadlessBackend::SetImageButtonLook(WindowId button, const ImageButtonLook&
     if (!image) return std::nullopt;
     return Size{image->GetWidth(), image->GetHeight()};
   };
-  headless::ImageButtonRecord& kept = record.look.emplace();
-  kept.normal = size_of(look.normal);
-  kept.hot = size_of(look.hot);
-  kept.normal_2x = size_of(look.normal_2x);
-  kept.hot_2x = size_of(look.hot_2x);
-  kept.border = look.border;
-  kept.hand_cursor = look.hand_cursor;
-  kept.transparent = look.transparent;
-  kept.tooltip = look.tooltip;
+  record.look = headless::ImageButtonRecord{.normal = size_of(look.normal),
+                                            .hot = size_of(look.hot),
+                                            .normal_2x = size_of(look.normal_2x),
+                                            .hot_2x = size_of(look.hot_2x),
+                                            .border = look.border,
+                                            .hand_cursor = look.hand_cursor,
+                                            .transparent = look.transparent,
+                                            .tooltip = look.tooltip};
 }
 
 bool HeadlessBackend::ClaimInstance() {
