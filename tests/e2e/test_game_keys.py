@@ -194,6 +194,21 @@ class GameWindowTestCase(E2ETestCase):
         self.assert_mode(mode)
         self.assertEqual(self.new_keys(), [], "keys pressed while the window is away")
 
+    def assert_f12_hides_until(self, bring_back):
+        """In either mode, F12 hides the window until `bring_back()` (the tray host's way of
+        asking for it) shows it again in that mode; the page never receives F12."""
+        for mode in (WINDOWED, FULL):
+            with self.subTest(mode=mode):
+                if mode is FULL:
+                    self.press("F11", FULL)
+                key("F12")
+                self.wait_mode(HIDDEN)
+                self.assert_stays_away(HIDDEN)
+                bring_back()
+                self.wait_mode(mode)
+                self.sync_keys()
+                self.assertEqual(self.new_keys(), [], "the page never receives F12")
+
 
 class GameKeysTest(GameWindowTestCase):
     """F11, Escape, Enter, F10 and F5 in the game page."""
@@ -256,17 +271,7 @@ class GameTrayTest(GameWindowTestCase):
     def test_f12_hides_until_the_tray_item_is_activated_keeping_the_mode(self):
         self.open_game()
         item = self.tray_item()
-        for mode in (WINDOWED, FULL):
-            with self.subTest(mode=mode):
-                if mode is FULL:
-                    self.press("F11", FULL)
-                key("F12")
-                self.wait_mode(HIDDEN)
-                self.assert_stays_away(HIDDEN)
-                self.watcher.activate(item)
-                self.wait_mode(mode)
-                self.sync_keys()
-                self.assertEqual(self.new_keys(), [], "the page never receives F12")
+        self.assert_f12_hides_until(lambda: self.watcher.activate(item))
         # Still in full-screen mode after the round trip: F11 leaves it.
         self.press("F11", WINDOWED)
         self.assert_only_game_window()

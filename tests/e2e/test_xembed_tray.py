@@ -6,7 +6,7 @@ import time
 import unittest
 
 from kelvarin_e2e import click, key, screen_size
-from test_game_keys import FULL, HIDDEN, MINIMIZED, WINDOWED, GameWindowTestCase
+from test_game_keys import HIDDEN, MINIMIZED, WINDOWED, GameWindowTestCase
 from test_tray_loss import BACK_WITHIN
 
 
@@ -22,19 +22,13 @@ class XEmbedTrayTest(GameWindowTestCase):
 
     def test_f12_hides_until_the_icon_is_clicked_keeping_the_mode(self):
         icon = self.open_game_beside_tray()
-        for mode in (WINDOWED, FULL):
-            with self.subTest(mode=mode):
-                if mode is FULL:
-                    self.press("F11", FULL)
-                key("F12")
-                self.wait_mode(HIDDEN)
-                self.assert_stays_away(HIDDEN)
-                # The icon sizes itself inside its slot of the tray.
-                place = icon.geometry()
-                click(place.x + place.width // 2, place.y + place.height // 2)
-                self.wait_mode(mode)
-                self.sync_keys()
-                self.assertEqual(self.new_keys(), [], "the page never receives F12")
+
+        def click_icon():
+            # The icon sizes itself inside its slot of the tray.
+            place = icon.geometry()
+            click(place.x + place.width // 2, place.y + place.height // 2)
+
+        self.assert_f12_hides_until(click_icon)
         self.assert_only_game_window()
 
     def test_tray_gone_brings_the_hidden_window_back_and_f12_then_minimizes(self):
