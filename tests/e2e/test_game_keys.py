@@ -194,16 +194,16 @@ class GameWindowTestCase(E2ETestCase):
         self.assert_mode(mode)
         self.assertEqual(self.new_keys(), [], "keys pressed while the window is away")
 
-    def assert_f12_hides_until(self, bring_back):
-        """In either mode, F12 hides the window until `bring_back()` (the tray host's way of
-        asking for it) shows it again in that mode; the page never receives F12."""
+    def assert_f12_sends_away_until(self, away, bring_back):
+        """In either mode, F12 sends the window `away` (hidden to the tray, or minimized without
+        one) until `bring_back()` shows it again in that mode; the page never receives F12."""
         for mode in (WINDOWED, FULL):
             with self.subTest(mode=mode):
                 if mode is FULL:
                     self.press("F11", FULL)
                 key("F12")
-                self.wait_mode(HIDDEN)
-                self.assert_stays_away(HIDDEN)
+                self.wait_mode(away)
+                self.assert_stays_away(away)
                 bring_back()
                 self.wait_mode(mode)
                 self.sync_keys()
@@ -271,7 +271,7 @@ class GameTrayTest(GameWindowTestCase):
     def test_f12_hides_until_the_tray_item_is_activated_keeping_the_mode(self):
         self.open_game()
         item = self.tray_item()
-        self.assert_f12_hides_until(lambda: self.watcher.activate(item))
+        self.assert_f12_sends_away_until(HIDDEN, lambda: self.watcher.activate(item))
         # Still in full-screen mode after the round trip: F11 leaves it.
         self.press("F11", WINDOWED)
         self.assert_only_game_window()
@@ -291,17 +291,8 @@ class GameTrayTest(GameWindowTestCase):
 
     def test_without_tray_host_f12_minimizes_and_the_window_can_be_restored(self):
         self.open_game(tray_host=False)
-        for mode in (WINDOWED, FULL):
-            with self.subTest(mode=mode):
-                if mode is FULL:
-                    self.press("F11", FULL)
-                key("F12")
-                self.wait_mode(MINIMIZED)
-                self.assert_stays_away(MINIMIZED)
-                run("wmctrl", "-i", "-a", hex(self.window.id))
-                self.wait_mode(mode)
-                self.sync_keys()
-                self.assertEqual(self.new_keys(), [], "the page never receives F12")
+        self.assert_f12_sends_away_until(
+            MINIMIZED, lambda: run("wmctrl", "-i", "-a", hex(self.window.id)))
 
 
 if __name__ == "__main__":

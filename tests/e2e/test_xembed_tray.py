@@ -28,7 +28,7 @@ class XEmbedTrayTest(GameWindowTestCase):
             place = icon.geometry()
             click(place.x + place.width // 2, place.y + place.height // 2)
 
-        self.assert_f12_hides_until(click_icon)
+        self.assert_f12_sends_away_until(HIDDEN, click_icon)
         self.assert_only_game_window()
 
     def test_tray_gone_brings_the_hidden_window_back_and_f12_then_minimizes(self):
