@@ -4,7 +4,9 @@
 // window goes), gtk_page_requests.cc (new windows, downloads, printing, context menus),
 // gtk_page_failures.cc (the views' error page), gtk_sandbox.cc (the web processes' sandbox),
 // gtk_question.cc (yes/no boxes and notices), gtk_tray.cc (notification-area icons) and
-// gtk_instance.cc (one program per user).
+// gtk_xembed_icon.cc (their XEmbed stand-in),
+// gtk_instance.cc (one program per user) and gtk_x11.cc (what only X11 offers: shapes in device
+// pixels, waits for the window manager, the first paint, the server's time).
 #pragma once
 
 #include <gtk/gtk.h>

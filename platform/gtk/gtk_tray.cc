@@ -1,6 +1,6 @@
 // Notification-area icons: a StatusNotifierItem on the session bus, shown by whichever
-// notification host runs a StatusNotifierWatcher, with an XEmbed GtkStatusIcon in its place
-// while no watcher exists (older panels, or no session bus at all).
+// notification host runs a StatusNotifierWatcher, with an XEmbed icon (gtk_xembed_icon.cc) in its
+// place while no watcher exists (older panels, or no session bus at all).
 //
 // Each icon has a private bus connection of its own. Hosts look an item up by its well-known
 // name at the fixed path /StatusNotifierItem, so two icons alive at once (a replaced icon is
@@ -24,6 +24,7 @@
 
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_owned.h"
+#include "platform/gtk/gtk_xembed_icon.h"
 
 namespace platform::gtk {
 namespace {
@@ -169,7 +170,6 @@ class StatusNotifierIcon : public TrayIcon {
   // Posts `kind` about this icon to its owner.
   void Post(MessageKind kind, unsigned mouse_message = 0);
   void ShowFallback();
-  void HideFallback();
   // Notes whether a host shows the icon now; an icon that stopped being shown gets its grace.
   void ShownMayHaveChanged();
 
@@ -191,11 +191,10 @@ class StatusNotifierIcon : public TrayIcon {
   CancelledOnDrop setup_;
   CancelledOnDrop registration_;
 
-  std::bitset<2> bus_facts_;          // indexed by BusFact
-  bool registered_ = false;           // the watcher accepted the item
-  Owned<GtkStatusIcon> status_icon_;  // the XEmbed stand-in while no watcher shows the item
-  std::vector<SignalConnection> status_icon_handlers_;
-  bool was_shown_ = false;  // a host showed the icon, and no loss was reported since
+  std::bitset<2> bus_facts_;              // indexed by BusFact
+  bool registered_ = false;               // the watcher accepted the item
+  std::unique_ptr<XEmbedIcon> fallback_;  // while no watcher shows the item
+  bool was_shown_ = false;                // a host showed the icon, and no loss was reported since
   SourceId host_return_grace_;
 };
 
@@ -218,18 +217,13 @@ StatusNotifierIcon::StatusNotifierIcon(Runtime& runtime, WindowId owner, int ico
   g_task_run_in_thread(task, ConnectToSessionBus);
 }
 
-// The members then remove the grace's timeout, cancel every pending call (which ends with
-// G_IO_ERROR_CANCELLED and leaves `this` alone), unwatch, unown and unexport (after which GLib
-// calls nothing back) and close the connection.
-StatusNotifierIcon::~StatusNotifierIcon() {
-  HideFallback();
-}
+// The members remove the grace's timeout, take the XEmbed stand-in off its tray, cancel every
+// pending call (which ends with G_IO_ERROR_CANCELLED and leaves `this` alone), unwatch, unown and
+// unexport (after which GLib calls nothing back) and close the connection.
+StatusNotifierIcon::~StatusNotifierIcon() = default;
 
 bool StatusNotifierIcon::IsShown() const {
-  if (registered_) return true;
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  return status_icon_ && gtk_status_icon_is_embedded(status_icon_.get());
-  G_GNUC_END_IGNORE_DEPRECATIONS
+  return registered_ || (fallback_ && fallback_->IsDocked());
 }
 
 void StatusNotifierIcon::OnConnected(GObject*, GAsyncResult* result, gpointer self) {
@@ -303,7 +297,7 @@ void StatusNotifierIcon::OnRegistered(GObject* source, GAsyncResult* result, gpo
     return;
   }
   icon.registered_ = true;
-  icon.HideFallback();
+  icon.fallback_.reset();
   icon.ShownMayHaveChanged();
 }
 
@@ -358,27 +352,11 @@ void StatusNotifierIcon::Post(MessageKind kind, unsigned mouse_message) {
 }
 
 void StatusNotifierIcon::ShowFallback() {
-  if (status_icon_) return;
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  status_icon_.reset(gtk_status_icon_new_from_pixbuf(icon_.get()));
-  gtk_status_icon_set_title(status_icon_.get(), title_.c_str());
-  if (!tooltip_.empty()) gtk_status_icon_set_tooltip_text(status_icon_.get(), tooltip_.c_str());
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  // GtkStatusIcon reports its primary click on the button press; it stands for a whole click.
-  status_icon_handlers_.emplace_back(status_icon_.get(), "activate",
-                                     G_CALLBACK(+[](GtkStatusIcon*, gpointer self) {
-                                       Of(self).Post(MessageKind::kTrayNotify, WM_LBUTTONUP);
-                                     }),
-                                     this);
-  status_icon_handlers_.emplace_back(status_icon_.get(), "popup-menu",
-                                     G_CALLBACK(+[](GtkStatusIcon*, guint, guint, gpointer self) {
-                                       Of(self).Post(MessageKind::kTrayNotify, WM_RBUTTONUP);
-                                     }),
-                                     this);
-  status_icon_handlers_.emplace_back(
-      status_icon_.get(), "notify::embedded",
-      G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) { Of(self).ShownMayHaveChanged(); }),
-      this);
+  if (fallback_) return;
+  fallback_ = std::make_unique<XEmbedIcon>(
+      icon_.get(), title_, tooltip_,
+      [this](unsigned mouse_message) { Post(MessageKind::kTrayNotify, mouse_message); },
+      [this] { ShownMayHaveChanged(); });
 }
 
 void StatusNotifierIcon::ShownMayHaveChanged() {
@@ -398,16 +376,6 @@ gboolean StatusNotifierIcon::OnHostReturnGraceOver(gpointer self) {
     icon.Post(MessageKind::kTrayIconGone);
   }
   return G_SOURCE_REMOVE;
-}
-
-void StatusNotifierIcon::HideFallback() {
-  if (!status_icon_) return;
-  // Hiding it must not report back: the handlers go first.
-  status_icon_handlers_.clear();
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  gtk_status_icon_set_visible(status_icon_.get(), FALSE);
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  status_icon_.reset();
 }
 
 }  // namespace

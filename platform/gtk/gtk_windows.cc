@@ -1,5 +1,6 @@
 // Top-levels, layers and controls of the GTK backend: frames with per-pixel alpha, input shapes,
-// keys, mouse presses, moves and the window manager's states.
+// keys, mouse presses, moves and the window manager's states. What only X11 can do for them is
+// in gtk_x11.cc.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -7,10 +8,7 @@
 #include <vector>
 
 #include "platform/gtk/gtk_backend.h"
-
-#include <X11/extensions/shape.h>
-#include <cairo-xlib.h>
-#include <gdk/gdkx.h>
+#include "platform/gtk/gtk_x11.h"
 
 namespace platform::gtk {
 namespace {
@@ -224,38 +222,6 @@ OwnedRegion DeviceRegion(const cairo_region_t* frame_region, int frame_scale, in
   return device;
 }
 
-// Runs `request` on the widget's X window, once it has one, with X errors trapped: a window
-// going meanwhile is no error of ours.
-template <typename Request>
-void OnXWindow(GtkWidget* widget, Request request) {
-  GdkWindow* gdk_window = gtk_widget_get_window(widget);
-  if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return;
-  GdkDisplay* display = gdk_window_get_display(gdk_window);
-  gdk_x11_display_error_trap_push(display);
-  request(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window));
-  gdk_x11_display_error_trap_pop_ignored(display);
-}
-
-// Cuts the window to `shape` in device pixels, for input (`kind` ShapeInput) or for drawing
-// (ShapeBounding), and gives the other kind the whole window. Set straight on the X window: GDK
-// takes shapes in logical pixels only, which on a scaled desktop would make whole blocks of
-// pixels take or miss the mouse.
-void SetDeviceShape(GtkWidget* window, int kind, const cairo_region_t* shape) {
-  std::vector<XRectangle> rects(cairo_region_num_rectangles(shape));
-  for (std::size_t i = 0; i < rects.size(); ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(shape, static_cast<int>(i), &r);
-    rects[i] = {static_cast<short>(r.x), static_cast<short>(r.y),
-                static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)};
-  }
-  OnXWindow(window, [&](Display* display, Window xid) {
-    const int other = kind == ShapeInput ? ShapeBounding : ShapeInput;
-    XShapeCombineMask(display, xid, other, 0, 0, None, ShapeSet);
-    XShapeCombineRectangles(display, xid, kind, 0, 0, rects.data(), static_cast<int>(rects.size()),
-                            ShapeSet, Unsorted);
-  });
-}
-
 // A cairo surface drawn straight from the frame's pixels, which are already in cairo's ARGB32
 // layout (an ARGB32 row is always 4 bytes a pixel, unpadded); the surface holds its share of
 // the frame for as long as cairo holds the surface, so the pixels are never copied. Its device
@@ -289,43 +255,6 @@ OwnedRegion OpaqueRegionOf(const Frame& frame) {
     }
   }
   return OwnedRegion(cairo_region_create_rectangles(runs.data(), static_cast<int>(runs.size())));
-}
-
-// Waits, for a second at most, until `done` answers true for the top-level's X window. The X
-// server is asked directly, without dispatching events, so that no handler of the product runs
-// in the middle of showing or hiding a window.
-void WaitForWindowManager(GtkWidget* widget, bool (*done)(Display*, Window)) {
-  OnXWindow(widget, [done](Display* display, Window xid) {
-    const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
-    while (!done(display, xid) && g_get_monotonic_time() < deadline) g_usleep(1000);
-  });
-}
-
-// Showing a window takes effect at once on the original platform, and the product relies on
-// it: a hand-over lets the old main window go right after showing the new one, and the screen
-// must never be left without either.
-bool IsOnScreen(Display* display, Window xid) {
-  XWindowAttributes attributes{};
-  return !XGetWindowAttributes(display, xid, &attributes) || attributes.map_state == IsViewable;
-}
-
-// Hiding likewise: a window shown again before the window manager has let go of it would have
-// the states it asks for (maximized, full screen) wiped by the window manager's own clean-up.
-bool IsWithdrawn(Display* display, Window xid) {
-  const Atom wm_state = XInternAtom(display, "WM_STATE", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, xid, wm_state, 0, 1, False, wm_state, &type, &format, &count,
-                         &remaining, &data) != Success) {
-    return true;
-  }
-  const bool withdrawn = type == None || count == 0 || format != 32 ||
-                         *reinterpret_cast<long*>(data) == WithdrawnState;
-  if (data) XFree(data);
-  return withdrawn;
 }
 
 }  // namespace
@@ -499,10 +428,8 @@ void GtkBackend::AwaitPresented(WindowId window) {
   if (!native) return;
   const NativeWindow::Awaited awaited = native->awaited;
   native->awaited = NativeWindow::Awaited::kNothing;
-  if (awaited != NativeWindow::Awaited::kNothing) {
-    WaitForWindowManager(native->widget.get(),
-                         awaited == NativeWindow::Awaited::kOnScreen ? IsOnScreen : IsWithdrawn);
-  }
+  if (awaited == NativeWindow::Awaited::kOnScreen) x11::AwaitOnScreen(native->widget.get());
+  if (awaited == NativeWindow::Awaited::kWithdrawn) x11::AwaitWithdrawn(native->widget.get());
 }
 
 void GtkBackend::ShowFirstFrames() {
@@ -512,19 +439,8 @@ void GtkBackend::ShowFirstFrames() {
       continue;
     }
     // Usually mapped already: the window manager works while the product makes its views.
-    WaitForWindowManager(native.widget.get(), IsOnScreen);
-    GdkWindow* gdk_window = gtk_widget_get_window(native.widget.get());
-    OnXWindow(native.widget.get(), [&](Display* display, Window xid) {
-      // Made and let go of inside the trap, as the surface's clean-up talks to the X server too.
-      const int scale = gdk_window_get_scale_factor(gdk_window);
-      OwnedSurface target(cairo_xlib_surface_create(
-          display, xid, GDK_VISUAL_XVISUAL(gdk_window_get_visual(gdk_window)),
-          gdk_window_get_width(gdk_window) * scale, gdk_window_get_height(gdk_window) * scale));
-      cairo_surface_set_device_scale(target.get(), scale, scale);
-      PaintFrame(OwnedCairo(cairo_create(target.get())).get(), &native);
-      target.reset();
-      XFlush(display);
-    });
+    x11::AwaitOnScreen(native.widget.get());
+    x11::PaintNow(native.widget.get(), [&](cairo_t* cr) { PaintFrame(cr, &native); });
   }
 }
 
@@ -628,9 +544,7 @@ void GtkBackend::SetIcon(WindowId window, const Image& icon) {
 void GtkBackend::BringToTop(WindowId window) {
   GtkWindow* gtk_window = ToplevelWindow(window);
   if (!gtk_window) return;
-  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(gtk_window));
-  gtk_window_present_with_time(gtk_window,
-                               gdk_window ? gdk_x11_get_server_time(gdk_window) : GDK_CURRENT_TIME);
+  gtk_window_present_with_time(gtk_window, x11::ServerTime(GTK_WIDGET(gtk_window)));
 }
 
 int GtkBackend::GetScaleFactor(WindowId window) {
@@ -688,7 +602,8 @@ void GtkBackend::UpdateShape(NativeWindow& top) {
   gtk_widget_input_shape_combine_region(top.widget.get(),
                                         through_gdk && composited ? shape : nullptr);
   if (!through_gdk) {
-    SetDeviceShape(top.widget.get(), composited ? ShapeInput : ShapeBounding, shape);
+    x11::SetDeviceShape(top.widget.get(),
+                        composited ? x11::ShapeKind::kInput : x11::ShapeKind::kBounding, shape);
   }
 }
 
