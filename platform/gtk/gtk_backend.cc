@@ -1,5 +1,9 @@
 #include "platform/gtk/gtk_backend.h"
 
+#include <glib-unix.h>
+
+#include <csignal>
+
 #include "platform/api/icon.h"
 #include "platform/gtk/gtk_view_retirement.h"
 
@@ -31,6 +35,15 @@ constexpr char kImageButtonCss[] =
     " transition: none; }"
     " .kelvarin-image-button.see-through { background: none; border: none; box-shadow: none; }";
 
+// The session ends (SIGTERM, SIGHUP) or the program is interrupted (SIGINT): it ends as its
+// close button ends it, every run and window in turn, so that the web processes of its views
+// are ended with it instead of running on. The exit status says which signal it was.
+template <int kSignal>
+gboolean OnEndSignal(gpointer runtime) {
+  static_cast<Runtime*>(runtime)->PostQuit(128 + kSignal);
+  return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
 GtkBackend::GtkBackend() {
@@ -54,6 +67,9 @@ GtkBackend::~GtkBackend() {
 
 void GtkBackend::Attach(Runtime& runtime) {
   runtime_ = &runtime;
+  g_unix_signal_add(SIGTERM, OnEndSignal<SIGTERM>, runtime_);
+  g_unix_signal_add(SIGHUP, OnEndSignal<SIGHUP>, runtime_);
+  g_unix_signal_add(SIGINT, OnEndSignal<SIGINT>, runtime_);
 }
 
 void GtkBackend::WaitAndDispatch() {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/api/web_address.h"
+
 namespace platform::gtk {
 namespace {
 
@@ -82,10 +84,24 @@ void PageFailures::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpo
           g_timeout_add_seconds(Seconds(kPageResponseTimeout), OnResponseOverdue, data));
       return;
     }
-    case WEBKIT_LOAD_COMMITTED:
+    case WEBKIT_LOAD_COMMITTED: {
       self.response_timer_.reset();
-      if (self.page_ == ErrorPage::kLoading) self.page_ = ErrorPage::kShown;
+      if (self.page_ == ErrorPage::kLoading) {
+        self.page_ = ErrorPage::kShown;
+        return;
+      }
+      // The engine does not fail a load on a port it refuses to connect to (the Fetch
+      // standard's bad ports, such as 9 or 25): it shows an empty about:blank instead and says
+      // nothing. A web address never becomes about:blank otherwise.
+      const char* uri = webkit_web_view_get_uri(view);
+      if (self.page_ == ErrorPage::kNone && g_strcmp0(uri, "about:blank") == 0 &&
+          IsWebAddress(self.loading_uri_)) {
+        g_printerr("kelvarin: cannot show %s: the web engine refuses to connect to its port\n",
+                   self.loading_uri_.c_str());
+        self.Show(self.loading_uri_, PageFailure::kUnreachable);
+      }
       return;
+    }
     case WEBKIT_LOAD_REDIRECTED:
     case WEBKIT_LOAD_FINISHED:
       return;

@@ -20,7 +20,7 @@ class RetiringView {
   RetiringView& operator=(const RetiringView&) = delete;
 
   // Ends the view's web process and lets the view go; deletes this.
-  void Finish(bool end_web_process);
+  void Finish();
 
  private:
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -82,9 +82,9 @@ RetiringView::~RetiringView() {
   Retiring().erase(this);
 }
 
-void RetiringView::Finish(bool end_web_process) {
+void RetiringView::Finish() {
   load_handler_ = {};
-  if (end_web_process) webkit_web_view_terminate_web_process(web_view());
+  webkit_web_view_terminate_web_process(web_view());
   delete this;
 }
 
@@ -97,7 +97,7 @@ void RetiringView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer
 gboolean RetiringView::OnDue(gpointer self) {
   auto* retiring = static_cast<RetiringView*>(self);
   retiring->due_.release();
-  retiring->Finish(true);
+  retiring->Finish();
   return G_SOURCE_REMOVE;
 }
 
@@ -108,7 +108,7 @@ void RetireWebView(OwnedWidget view) {
 }
 
 void FinishRetiringWebViews() {
-  while (!Retiring().empty()) (*Retiring().begin())->Finish(false);
+  while (!Retiring().empty()) (*Retiring().begin())->Finish();
 }
 
 }  // namespace platform::gtk

@@ -18,8 +18,9 @@ namespace platform::gtk {
 // web process is ended and the view destroyed. No handler of the product's sees any of it.
 void RetireWebView(OwnedWidget view);
 
-// Destroys the views still being retired as closing them would, without ending their web
-// processes: the program ends, and with it every loop that could finish a retirement.
+// Ends the web processes of the views still being retired and destroys the views: the program
+// ends, and with it every loop that could finish a retirement. A page that hangs (a script that
+// never returns) would otherwise keep its web process running long after the program.
 void FinishRetiringWebViews();
 
 }  // namespace platform::gtk

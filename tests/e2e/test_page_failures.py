@@ -4,6 +4,7 @@ own retries, server error pages shown as they are, web processes that keep endin
 sandbox around web content."""
 
 import os
+import signal
 import socket
 import subprocess
 import time
@@ -144,6 +145,14 @@ class UnreachableLauncherPageTest(ErrorPageTestCase):
         program.wait_window(title=GAME_TITLE, timeout=30)
 
 
+    def test_a_port_the_engine_refuses_shows_the_error_page(self):
+        # Port 9 (discard) is one of the ports the web engine never connects to.
+        address = "http://127.0.0.1:9/colour.html"
+        program, _ = self.launch(client_web=address)
+        self.wait_error_page()
+        self.assertEqual(program.output().count(f"cannot show {address}"), 1, program.output())
+
+
 class SlowAndInsecurePageTest(ErrorPageTestCase):
     """No answer within 30 s, an invalid certificate, and server error pages."""
 
@@ -194,6 +203,33 @@ class CrashingPageTest(ErrorPageTestCase):
         click(*button)
         self.wait_requests("/colour.html", 5)
         self.wait_page_shown()
+
+
+class HungPageTest(E2ETestCase):
+    def test_no_web_process_outlives_the_program_ending_while_its_game_page_hangs(self):
+        server = self.start_http_server(FAILURE_PAGES)
+        # The marker in the launcher's own address hands over at once: both pages hang, the
+        # launcher's while its view is let go of, the game page's in the game window.
+        program = self.start_program({"client_web": server.url("/hang.html?fullscn=1")})
+        program.wait_window(title=GAME_TITLE, timeout=30)
+        wait_until(lambda: server.paths().count("/hanging") >= 1, what="the game page hanging")
+        processes = {pid: process_start(pid) for pid in launcher_web_processes(program.pid)}
+        self.assertTrue(processes)
+        program.process.send_signal(signal.SIGTERM)
+        program.wait_exit(timeout=10)
+        time.sleep(1.0)
+        left = [pid for pid, started in processes.items() if process_start(pid) == started]
+        self.assertEqual(left, [], "web processes still running 1 s after the program ended")
+
+
+def process_start(pid):
+    """When process `pid` started (in clock ticks since boot), or None when there is none: with
+    its id, this tells the same process from a later one that got the id again."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+            return int(stat.read().rsplit(")", 1)[1].split()[19])
+    except (FileNotFoundError, ProcessLookupError):
+        return None
 
 
 class GameErrorPageTest(E2ETestCase):
