@@ -111,9 +111,10 @@ void CTzStandardDlg::OnWebProcessGone(int control_id) {
 void CTzStandardDlg::HandOverToGame(std::string game_url, std::string extra) {
   // An overlay that has let go of its window has handed over already: a trigger fires once.
   if (GetSafeHwnd() == platform::kNoWindow) return;
-  // The game window shows web pages, and local files only when the launcher page is one itself:
-  // anything else would be an empty window, a page's own script or a file of the user's.
-  if (!platform::IsGameAddress(game_url, m_browser.get_LocationURL())) {
+  // The game window shows web pages, and local files only when the configured launcher page is
+  // one itself (whatever document is on top by now): anything else would be an empty window, a
+  // page's own script or a file of the user's.
+  if (!platform::IsGameAddress(game_url, m_strLauncherUrl)) {
     platform::LogLine("not opening the game window on \"" + platform::LogSafe(game_url) +
                       "\": it is no web address the launcher page may open");
     return;

@@ -49,5 +49,7 @@ class CTzStandardDlg : public CStandardDialog, public platform::AutomationObject
   // address the game window may show (IsGameAddress).
   void HandOverToGame(std::string game_url, std::string extra);
 
-  std::string m_strLauncherUrl;  // the page opened, loaded again if the web process dies
+  // The page opened, loaded again if the web process dies; its scheme alone decides whether the
+  // game window may open local files.
+  std::string m_strLauncherUrl;
 };

@@ -370,6 +370,33 @@ void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
   state.backend.runtime().Post(Message::For(state.id, MessageKind::kWebProcessGone));
 }
 
+// --- Drops ---
+
+// Drags that come from other programs (a file manager's files, a browser's links, any text) never
+// reach the engine: a drop the page does not take itself would navigate the view to what was
+// dropped, a local file included. Drags the page starts in its own view go on as usual, so its
+// drag and drop keeps working.
+bool FromOutside(GtkWidget* view, GdkDragContext* context) {
+  return gtk_drag_get_source_widget(context) != view;
+}
+
+gboolean OnDragMotion(GtkWidget* view, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  if (!FromOutside(view, context)) return FALSE;
+  gdk_drag_status(context, static_cast<GdkDragAction>(0), time);  // nothing may be dropped here
+  return TRUE;
+}
+
+gboolean OnDragDrop(GtkWidget* view, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  if (!FromOutside(view, context)) return FALSE;
+  gtk_drag_finish(context, FALSE, FALSE, time);
+  return TRUE;
+}
+
+// The engine saw no motion of such a drag, so it hears nothing of its end either.
+void OnDragLeave(GtkWidget* view, GdkDragContext* context, guint, gpointer) {
+  if (FromOutside(view, context)) g_signal_stop_emission_by_name(view, "drag-leave");
+}
+
 // --- Full screen ---
 
 // The page enters full screen (`enter`) or leaves it: by script, or through the engine's own
@@ -457,6 +484,9 @@ GtkWidget* GtkBackend::CreateWebView(NativeWindow& control) {
   state->OnViewSignal("permission-request", G_CALLBACK(OnPermissionRequest));
   state->OnViewSignal("authenticate", G_CALLBACK(OnAuthenticate));
   state->OnViewSignal("web-process-terminated", G_CALLBACK(OnWebProcessTerminated));
+  state->OnViewSignal("drag-motion", G_CALLBACK(OnDragMotion));
+  state->OnViewSignal("drag-drop", G_CALLBACK(OnDragDrop));
+  state->OnViewSignal("drag-leave", G_CALLBACK(OnDragLeave));
   // Pages are refused full screen unless the view's owner allows it.
   webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(view), FALSE);
   state->OnViewSignal("enter-fullscreen", G_CALLBACK(OnFullScreenChange<true>));

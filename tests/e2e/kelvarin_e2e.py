@@ -477,6 +477,44 @@ def key(*names):
 
 # --- Helper processes ---------------------------------------------------------------------------
 
+class FileManager(Helper):
+    """A stand-in file manager: a window from which the file `path` can be dragged (XDND)."""
+
+    _count = 0
+
+    def __init__(self, rect, path):
+        FileManager._count += 1
+        folder = scratch_dir("file-manager-")
+        self.events_path = os.path.join(folder, "drags.jsonl")
+        self.title = f"kelvarin-e2e-files-{os.getpid()}-{FileManager._count}"
+        super().__init__([PYTHON, os.path.join(HERE, "file_manager.py"), "--title", self.title,
+                          "--geometry", f"{rect.width}x{rect.height}+{rect.x}+{rect.y}",
+                          "--uri", "file://" + path, "--events", self.events_path],
+                         os.path.join(folder, "output.log"))
+        self.window = self.wait_ready(lambda: (find_windows(title=self.title) or [None])[0],
+                                      "the file manager")
+        self.rect = self.window.settled_geometry(rect)
+
+    def drags(self):
+        """The events of the drags so far: "begin", then "dropped" or "refused"."""
+        if not os.path.exists(self.events_path):
+            return []
+        with open(self.events_path, encoding="utf-8") as events:
+            return [entry["event"] for entry in map(json.loads, events)]
+
+    def drag_to(self, point):
+        """Drags the file from the middle of the window to `point` (root coordinates) and drops
+        it there; returns whether the target took it."""
+        count = len(self.drags())
+        drag((self.rect.x + self.rect.width // 2, self.rect.y + self.rect.height // 2), point,
+             steps=30)
+        done = wait_until(lambda: self.drags()[count:] if len(self.drags()) >= count + 2
+                          else None, what="the drag to end")
+        if done[0] != "begin":
+            raise AssertionError(f"the drag did not start: {done}")
+        return done[1] == "dropped"
+
+
 class ProbeWindow(Helper):
     """An undecorated window that records the button presses it receives."""
 
@@ -714,6 +752,11 @@ class E2ETestCase(unittest.TestCase):
         self._programs.append(program)
         self.addCleanup(program.stop)
         return program.start(env)
+
+    def start_file_manager(self, rect, path):
+        files = FileManager(rect, path)
+        self.addCleanup(files.stop)
+        return files
 
     def start_probe(self, rect, **kwargs):
         probe = ProbeWindow(rect, **kwargs)

@@ -1,5 +1,6 @@
 """What pages may and may not do, tried as an attacker would: which frames of the launcher page may
-call window.external, and which addresses the game window opens.
+call window.external, which addresses the game window opens, and what a file dropped onto the
+windows does.
 
 The pages live in pages/rules and are served under real host names through the harness's host
 proxy: the launcher page from launcher.example.test, a login frame of its own site from
@@ -11,7 +12,7 @@ import shutil
 import time
 import urllib.parse
 
-from kelvarin_e2e import E2ETestCase, click, find_windows, scratch_dir, wait_until
+from kelvarin_e2e import E2ETestCase, Rect, click, find_windows, scratch_dir, wait_until
 
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages", "rules")
 
@@ -230,3 +231,46 @@ class GameAddressTest(PageRulesTestCase):
                     self.assertIn("ignoring the game page's navigation to \"blob:",
                                   program.output())
                 program.stop()
+
+
+class DropTest(PageRulesTestCase):
+    """A file dragged from a file manager onto the launcher page or the game page is not taken:
+    both pages stay as they were, and the dropped page's script never runs."""
+
+    def test_a_dropped_local_file_navigates_neither_window(self):
+        folder = scratch_dir("dropped-")
+        secret = os.path.join(folder, "secret.txt")
+        with open(secret, "w", encoding="utf-8") as text:
+            text.write("secret\n")
+        dropped = os.path.join(folder, "dropped.html")
+        with open(dropped, "w", encoding="utf-8") as page:
+            # Shown, it says so and asks for a game window on a local file.
+            page.write("<!doctype html><meta charset='utf-8'><body style='background:#fff'>"
+                       f"<img src='{self.server.url('/beacon?dropped')}'>"
+                       "<script>window.external.outLink('t', "
+                       f"{json.dumps('file://' + secret)});</script>")
+        game_path = "/game.html?dropped-onto"
+        program, launcher = self.launch(self.proxy.url(LAUNCHER_HOST, with_query(
+            "/launcher.html", games=json.dumps([self.proxy.url(LAUNCHER_HOST, game_path)]))))
+        self.wait_requests("/launcher.html", LAUNCHER_HOST)
+        files = self.start_file_manager(Rect(0, 0, 240, 120), dropped)
+        rect = launcher.settled_geometry()
+        page = (rect.x + PAGE_RECT[0] + PAGE_RECT[2] // 2, rect.y + PAGE_RECT[1] + PAGE_RECT[3] // 2)
+
+        self.assertFalse(files.drag_to(page), "the launcher page took the file")
+        time.sleep(1.0)
+        self.assertEqual(self.requests("/beacon?dropped"), [])
+        self.assert_launcher_alone(program, launcher)
+        # Still the launcher page: its Play button starts the game.
+        self.play(launcher)
+        game = self.wait_game(program)
+        self.wait_requests(game_path, LAUNCHER_HOST)
+
+        geometry = game.geometry()
+        self.assertFalse(files.drag_to((geometry.x + geometry.width // 2,
+                                        geometry.y + geometry.height // 2)),
+                         "the game page took the file")
+        time.sleep(1.0)
+        self.assertEqual(self.requests("/beacon?dropped"), [])
+        self.assertEqual(self.windows(program), [game])
+        self.assertNotIn("not opening the game window", program.output())

@@ -257,6 +257,39 @@ TEST_F(HandOverTest, MarkerOnALauncherPageThatIsNoWebAddressKeepsTheLauncher) {
       std::string::npos);
 }
 
+// A web launcher page that some local file took the place of (a dropped file, say) still opens
+// no local file; a local launcher page does, even with a web page on top.
+struct LocalGameCase {
+  std::string client_web;
+  std::string on_top;
+  bool opens_game;
+};
+
+class LocalGameAddressTest : public HandOverTest,
+                             public testing::WithParamInterface<LocalGameCase> {};
+
+TEST_P(LocalGameAddressTest, FollowsTheConfiguredLauncherPageNotTheDocumentOnTop) {
+  WriteConfig("[qn]\nclient_web=" + GetParam().client_web + "\n");
+  bool opened = false;
+  backend_.Then([&] {
+    backend_.RaiseNavigateComplete(LauncherControl(IDC_BROWSER), GetParam().on_top);
+    CallOutLink("t", "file:///etc/passwd");
+  });
+  backend_.Then([&] {
+    opened = GameIsMain();
+    if (opened) CloseGameWithYes();
+  });
+  backend_.Then([&] { CloseLauncherWithYes(); });
+  EXPECT_EQ(app_.Run(), 0);
+  EXPECT_EQ(opened, GetParam().opens_game);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTop, LocalGameAddressTest,
+                         testing::Values(LocalGameCase{"http://launcher.example.test/micro",
+                                                       "file:///home/player/dropped.html", false},
+                                         LocalGameCase{"file:///opt/kelvarin/demo/launcher.html",
+                                                       "http://launcher.example.test/", true}));
+
 TEST_F(HandOverTest, MarkerIsReadAfreshAtEveryEvent) {
   WriteConfig("[qn]\nfullscn_key=first\n");
   backend_.Then([&] {
