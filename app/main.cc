@@ -1,9 +1,8 @@
 // Process entry: chooses the GTK backend and runs the application.
-#include <cstdio>
-
 #include "app/resource_ids.h"
 #include "app/translucent_app.h"
 #include "platform/api/backend.h"
+#include "platform/api/log.h"
 #include "platform/api/runtime.h"
 #include "translucent/skin_image.h"
 
@@ -17,7 +16,7 @@ int main() {
   DecodeSkinAhead(IDB_LAUNCHER_SKIN, kPngResourceType);
   std::unique_ptr<platform::Backend> backend = platform::CreateGtkBackend();
   if (!backend) {
-    std::fputs("kelvarin: cannot open the X display (is DISPLAY set?)\n", stderr);
+    platform::LogLine({"cannot open the X display (is DISPLAY set?)"});
     return 1;
   }
   platform::Runtime runtime(std::move(backend));

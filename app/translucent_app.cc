@@ -1,12 +1,11 @@
 #include "app/translucent_app.h"
 
-#include <cstdio>
-
 #include "app/product_texts.h"
 #include "app/resource_ids.h"
 #include "app/tz_translucent_dlg.h"
 #include "game/tz_game_dlg.h"
 #include "platform/api/instance.h"
+#include "platform/api/log.h"
 #include "platform/api/notice.h"
 #include "platform/api/runtime.h"
 #include "platform/api/web_data.h"
@@ -51,7 +50,7 @@ void CTranslucentApp::SwitchToGame(std::string url, std::string extra) {
   if (game.DoModal() == -1 && !platform::Runtime::Current().QuitRequested()) {
     // The game window could not be made, and the launcher is already on its way out: bring
     // up a fresh launcher so the player is never left without a window.
-    std::fputs("kelvarin: the game window could not be created\n", stderr);
+    platform::LogLine({"the game window could not be created"});
     RunLauncher();
   }
 }
@@ -68,7 +67,7 @@ void CTranslucentApp::WarnIfLoginsCannotBeKept(platform::WindowId owner) {
   warned_logins_not_kept_ = true;
   const std::string text = kLoginsNotKeptBefore + *folder + kLoginsNotKeptAfter;
   if (!platform::ShowNotice(owner, text, kProductName)) {
-    std::fprintf(stderr, "kelvarin: %s\n", text.c_str());
+    platform::LogLine({text});
   }
 }
 

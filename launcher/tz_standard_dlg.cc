@@ -115,8 +115,8 @@ void CTzStandardDlg::HandOverToGame(std::string game_url, std::string extra) {
   // one itself (whatever document is on top by now): anything else would be an empty window, a
   // page's own script or a file of the user's.
   if (!platform::IsGameAddress(game_url, m_strLauncherUrl)) {
-    platform::LogLine("not opening the game window on \"" + platform::LogSafe(game_url) +
-                      "\": it is no web address the launcher page may open");
+    platform::LogLine({"not opening the game window on \"", platform::PageText{game_url},
+                       "\": it is no web address the launcher page may open"});
     return;
   }
   m_browser.PostCloseRequest();

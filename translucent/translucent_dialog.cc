@@ -2,12 +2,12 @@
 #include "translucent/dialog_keys.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string_view>
 #include <utility>
 #include <variant>
 
+#include "platform/api/log.h"
 #include "platform/api/window_metrics.h"
 #include "translucent/skin_image.h"
 
@@ -63,7 +63,7 @@ int CTranslucentDialog::OnCreate(const platform::CreateParams& params) {
   const platform::Size skin = SkinSize();
   // A skin without pixels would leave an invisible window that nobody can close or use.
   if (skin.width <= 0 || skin.height <= 0) {
-    std::fputs("kelvarin: the launcher skin image could not be decoded\n", stderr);
+    platform::LogLine({"the launcher skin image could not be decoded"});
     return -1;
   }
   platform::Point origin{params.x, params.y};

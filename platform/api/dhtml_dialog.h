@@ -59,7 +59,7 @@ class DHtmlDialog : public Dialog {
   int html_resource_id_;
   WindowId browser_ = kNoWindow;
   AutomationObject* external_ = nullptr;
-  std::set<std::string> refused_origins_;  // logged already, as LogSafe gives them
+  std::set<std::string> refused_origins_;  // logged already
 };
 
 // The id the dialog's own browser gets among its controls.

@@ -1,18 +1,40 @@
-// Lines for the user's terminal or journal: what the program refused or could not do.
+// Lines for the user's terminal or journal: what the program refused or could not do. LogLine
+// is the only writer to stderr in the program.
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// Writes "kelvarin: `text`" as one line to stderr.
-void LogLine(std::string_view text);
+// Text that a page chose (an address, an origin, the engine's words about a page's load): the
+// log cuts it to `limit` bytes and escapes control characters, quotes, backslashes and
+// non-ASCII bytes, so that it can neither make lines of its own nor pass for the program's words.
+struct PageText {
+  std::string_view text;
+  std::size_t limit = 200;
+};
 
-// Text that a page chose (an address, an origin), fit to stand in a log line: cut to `limit`
-// bytes, with control characters, quotes, backslashes and non-ASCII bytes escaped, so that it
-// can neither make lines of its own nor pass for the program's words.
-std::string LogSafe(std::string_view text, std::size_t limit = 200);
+// One piece of a log line: the program's own words, or text a page chose.
+class LogPiece {
+ public:
+  LogPiece(std::string_view words) : text_(words) {}
+  LogPiece(const char* words) : text_(words) {}
+  LogPiece(const std::string& words) : text_(words) {}
+  LogPiece(PageText page) : text_(page.text), limit_(page.limit), from_page_(true) {}
+
+  // The piece as it stands in the line.
+  std::string Written() const;
+
+ private:
+  std::string_view text_;
+  std::size_t limit_ = 0;
+  bool from_page_ = false;
+};
+
+// Writes "kelvarin: " and the pieces, in order, as one line to stderr.
+void LogLine(std::initializer_list<LogPiece> pieces);
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #include "platform/api/app.h"
 
-#include <cstdio>
 #include <cstdlib>
 
+#include "platform/api/log.h"
 #include "platform/api/runtime.h"
 
 namespace platform {
@@ -12,7 +12,7 @@ WinApp* g_current_app = nullptr;
 
 WinApp::WinApp() {
   if (g_current_app) {
-    std::fputs("platform: a second application object was created\n", stderr);
+    LogLine({"a second application object was created"});
     std::abort();
   }
   g_current_app = this;

@@ -87,12 +87,12 @@ void DHtmlDialog::OnControlNotify(const Message& message) {
 
 void DHtmlDialog::LogRefusedCaller(const ScriptCaller& caller) {
   if (refused_origins_.size() >= kMaxLoggedOrigins) return;
-  const std::string origin = LogSafe(caller.origin);
-  if (!refused_origins_.insert(origin).second) return;
+  if (!refused_origins_.insert(caller.origin).second) return;
   const std::string top =
       caller.ancestor_origins.empty() ? std::string("?") : caller.ancestor_origins.back();
-  LogLine("ignoring window.external called by a frame of \"" + origin + "\" in a page of \"" +
-          LogSafe(top) + "\": only the page itself and frames of its own site may use it");
+  LogLine({"ignoring window.external called by a frame of \"", PageText{caller.origin},
+           "\" in a page of \"", PageText{top},
+           "\": only the page itself and frames of its own site may use it"});
 }
 
 }  // namespace platform

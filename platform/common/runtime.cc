@@ -1,9 +1,9 @@
 #include "platform/api/runtime.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/api/app.h"
+#include "platform/api/log.h"
 #include "platform/api/wnd.h"
 
 namespace platform {
@@ -27,7 +27,7 @@ class RunDepthScope {
 
 Runtime::Runtime(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
   if (g_current_runtime) {
-    std::fputs("platform: a second runtime was created while one exists\n", stderr);
+    LogLine({"a second runtime was created while one exists"});
     std::abort();
   }
   g_current_runtime = this;
@@ -48,7 +48,7 @@ Runtime::~Runtime() {
 
 Runtime& Runtime::Current() {
   if (!g_current_runtime) {
-    std::fputs("platform: no backend was chosen; create a platform::Runtime first\n", stderr);
+    LogLine({"no backend was chosen; create a platform::Runtime first"});
     std::abort();
   }
   return *g_current_runtime;

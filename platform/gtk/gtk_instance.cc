@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/api/log.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_owned.h"
 #include "platform/gtk/gtk_sandbox.h"
@@ -100,7 +101,7 @@ Claim ClaimOnBus(GDBusConnection* bus, Runtime& runtime) {
         bus, kBusName, kObjectPath, kInterface, "Present", nullptr, nullptr,
         G_DBUS_CALL_FLAGS_NO_AUTO_START, kPresentTimeoutMs, nullptr, &error);
     if (answer) return Claim::kHandedOver;
-    g_printerr("kelvarin: the running program did not answer: %s\n", error->message);
+    LogLine({"the running program did not answer: ", error->message});
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
       // It lives but hangs; a second program beside it would still share its store.
       return Claim::kHandedOver;

@@ -1,6 +1,9 @@
 #include "platform/gtk/gtk_page_failures.h"
 
 #include <chrono>
+#include <string>
+
+#include "platform/api/log.h"
 
 #include "platform/api/web_address.h"
 
@@ -60,8 +63,8 @@ bool PageFailures::AfterProcessEnded(WebKitWebProcessTerminationReason reason) {
   const char* shown = webkit_web_view_get_uri(view_);
   const std::string uri = shown ? shown : "";
   const bool reload = crash_reloads_.TryReload(std::chrono::steady_clock::now());
-  g_printerr("kelvarin: the web process showing %s ended: %s; %s\n", uri.c_str(),
-             TerminationText(reason), reload ? "loading the page again" : "showing the error page");
+  LogLine({"the web process showing ", PageText{uri}, " ended: ", TerminationText(reason),
+           reload ? "; loading the page again" : "; showing the error page"});
   if (!reload) Show(uri, PageFailure::kCrashed);
   return reload;
 }
@@ -96,8 +99,8 @@ void PageFailures::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpo
       const char* uri = webkit_web_view_get_uri(view);
       if (self.page_ == ErrorPage::kNone && g_strcmp0(uri, "about:blank") == 0 &&
           IsWebAddress(self.loading_uri_)) {
-        g_printerr("kelvarin: cannot show %s: the web engine refuses to connect to its port\n",
-                   self.loading_uri_.c_str());
+        LogLine({"cannot show ", PageText{self.loading_uri_},
+                 ": the web engine refuses to connect to its port"});
         self.Show(self.loading_uri_, PageFailure::kUnreachable);
       }
       return;
@@ -115,7 +118,7 @@ gboolean PageFailures::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char*
   const std::optional<PageFailure> failure =
       ClassifyLoadError(g_quark_to_string(error->domain), error->code);
   if (!failure) return FALSE;
-  g_printerr("kelvarin: cannot show %s: %s\n", uri, error->message);
+  LogLine({"cannot show ", PageText{uri ? uri : ""}, ": ", PageText{error->message}});
   self.Show(uri ? uri : "", *failure);
   return TRUE;
 }
@@ -123,7 +126,7 @@ gboolean PageFailures::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char*
 gboolean PageFailures::OnTlsFailed(WebKitWebView*, const char* uri, GTlsCertificate*,
                                    GTlsCertificateFlags, gpointer data) {
   auto& self = *static_cast<PageFailures*>(data);
-  g_printerr("kelvarin: cannot show %s: its certificate is not valid\n", uri);
+  LogLine({"cannot show ", PageText{uri ? uri : ""}, ": its certificate is not valid"});
   // Handled, so the engine neither shows its own page nor offers any way to accept it.
   self.Show(uri ? uri : "", PageFailure::kInsecure);
   return TRUE;
@@ -139,8 +142,8 @@ void PageFailures::OnNetworkChanged(GNetworkMonitor*, gboolean available, gpoint
 gboolean PageFailures::OnResponseOverdue(gpointer data) {
   auto& self = *static_cast<PageFailures*>(data);
   self.response_timer_.release();
-  g_printerr("kelvarin: cannot show %s: no response within %u s\n", self.loading_uri_.c_str(),
-             Seconds(kPageResponseTimeout));
+  LogLine({"cannot show ", PageText{self.loading_uri_}, ": no response within ",
+           std::to_string(Seconds(kPageResponseTimeout)), " s"});
   // Loading the error page stops the load that does not answer.
   self.Show(self.loading_uri_, PageFailure::kTimedOut);
   return G_SOURCE_REMOVE;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/api/log.h"
 #include "platform/gtk/gtk_owned.h"
 
 namespace platform::gtk {
@@ -71,7 +72,7 @@ void KeepMediaRegistryIn(const std::string& cache_dir) {
   if (g_getenv(kMediaRegistryVariable)) return;
   g_autofree gchar* folder = g_build_filename(cache_dir.c_str(), "gstreamer-1.0", nullptr);
   if (g_mkdir_with_parents(folder, 0700) != 0) {
-    g_printerr("kelvarin: cannot make %s: %s\n", folder, g_strerror(errno));
+    LogLine({"cannot make ", folder, ": ", g_strerror(errno)});
     return;
   }
   g_autofree gchar* registry = g_build_filename(folder, "registry.bin", nullptr);
@@ -109,7 +110,7 @@ void StartSandboxTrial() {
 
 void ConfineWebProcesses(WebKitWebContext* context, const std::string& cache_dir) {
   if (std::optional<std::string> reason = SandboxUnavailableReason()) {
-    g_printerr("kelvarin: web pages run without a sandbox: %s\n", reason->c_str());
+    LogLine({"web pages run without a sandbox: ", *reason});
     return;
   }
   KeepMediaRegistryIn(cache_dir);

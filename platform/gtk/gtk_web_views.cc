@@ -224,7 +224,7 @@ WebKitWebContext* CreateSharedContext() {
   const std::string data_dir = ProgramDataFolder();
   g_autofree gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), "kelvarin", nullptr);
   if (!MakePrivateDirectory(cache_dir)) {
-    g_printerr("kelvarin: cannot use the cache folder %s: %s\n", cache_dir, g_strerror(errno));
+    LogLine({"cannot use the cache folder ", cache_dir, ": ", g_strerror(errno)});
   }
   Owned<WebKitWebsiteDataManager> data;
   const bool persistent = MakePrivateDirectory(data_dir);
@@ -232,8 +232,7 @@ WebKitWebContext* CreateSharedContext() {
     data.reset(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
                                                "base-cache-directory", cache_dir, nullptr));
   } else {
-    g_printerr("kelvarin: cannot use the data folder %s: %s\n", data_dir.c_str(),
-               g_strerror(errno));
+    LogLine({"cannot use the data folder ", data_dir, ": ", g_strerror(errno)});
     unusable_data_folder = data_dir;
     data.reset(webkit_website_data_manager_new_ephemeral());
   }
@@ -434,8 +433,8 @@ gboolean OnDecideGamePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
   // Once for each view: a page that keeps trying cannot flood the log.
   if (!state.refused_navigation_logged) {
     state.refused_navigation_logged = true;
-    LogLine("ignoring the game page's navigation to \"" + LogSafe(uri ? uri : "") +
-            "\": the game window shows web addresses only");
+    LogLine({"ignoring the game page's navigation to \"", PageText{uri ? uri : ""},
+             "\": the game window shows web addresses only"});
   }
   webkit_policy_decision_ignore(decision);
   return TRUE;
