@@ -6,21 +6,46 @@
 
 #include "platform/api/icon.h"
 #include "platform/gtk/gtk_view_retirement.h"
+#include "platform/gtk/gtk_wayland.h"
 
 namespace platform {
 
+namespace {
+
+constexpr char kDesktopId[] = "io.kelvarin.Launcher";
+
+// The xdg-activation token the desktop started this process with, taken out of the environment
+// so that nothing the program starts (the user's browser) inherits it.
+std::string TakeStartActivationToken() {
+  const char* token = g_getenv("XDG_ACTIVATION_TOKEN");
+  std::string taken = token ? token : "";
+  g_unsetenv("XDG_ACTIVATION_TOKEN");
+  return taken;
+}
+
+}  // namespace
+
 std::unique_ptr<Backend> CreateGtkBackend() {
-  // The desktop's scale factor (GDK_SCALE or its settings) is honoured: GDK keeps every size
-  // in logical pixels and the windows draw at device resolution.
-  gdk_set_allowed_backends("x11");
+  std::string activation_token = TakeStartActivationToken();
+  // GDK's own choice: Wayland where the session is Wayland's, X11 otherwise (GDK_BACKEND=x11
+  // still picks X11, through XWayland). The desktop's scale factor (GDK_SCALE or its settings)
+  // is honoured: GDK keeps every size in logical pixels and the windows draw at device
+  // resolution.
+  gdk_set_allowed_backends("wayland,x11");
   // Every window's WM_CLASS is ("kelvarin", "io.kelvarin.Launcher"): the class is the desktop
   // entry's id and its StartupWMClass, so docks group the launcher and the game window under
   // the entry's icon. The instance name is the program name, set before GTK starts; GTK's
-  // start-up derives the class from it, so the class is set after that, before any window.
+  // start-up derives the class from it, so the class is set after that, before any window. On
+  // Wayland the entry's id is the windows' app id.
   g_set_prgname("kelvarin");
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
-  gdk_set_program_class("io.kelvarin.Launcher");
-  return std::make_unique<gtk::GtkBackend>();
+  gdk_set_program_class(kDesktopId);
+  gtk::wayland::UseAppId(kDesktopId);
+  auto backend = std::make_unique<gtk::GtkBackend>();
+  // A start that only hands over to the running program passes its token on; a first start
+  // raises its first window with it.
+  backend->OfferActivationToken(std::move(activation_token));
+  return backend;
 }
 
 namespace gtk {

@@ -5,8 +5,9 @@
 // gtk_page_failures.cc (the views' error page), gtk_sandbox.cc (the web processes' sandbox),
 // gtk_question.cc (yes/no boxes and notices), gtk_tray.cc (notification-area icons) and
 // gtk_xembed_icon.cc (their XEmbed stand-in),
-// gtk_instance.cc (one program per user) and gtk_x11.cc (what only X11 offers: shapes in device
-// pixels, waits for the window manager, the first paint, the server's time).
+// gtk_instance.cc (one program per user), gtk_x11.cc (what only X11 offers: shapes in device
+// pixels, waits for the window manager, the first paint, the server's time) and gtk_wayland.cc
+// (what only Wayland needs: the app id, activation tokens).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/api/backend.h"
 #include "platform/api/runtime.h"
@@ -122,6 +124,10 @@ class GtkBackend : public Backend {
   // now, once the window manager has mapped it, instead of when the loop next runs.
   void ShowFirstFrames();
 
+  // The xdg-activation token that came with a request to come to the front now on its way
+  // (another start's, a tray host's); the next BringToTop uses it up.
+  void OfferActivationToken(std::string token) { activation_token_ = std::move(token); }
+
   // Web views (gtk_web_views.cc).
   GtkWidget* CreateWebView(NativeWindow& control);
   // Takes the view away from the control for retirement (gtk_view_retirement.h).
@@ -131,6 +137,7 @@ class GtkBackend : public Backend {
   Runtime* runtime_ = nullptr;
   std::map<WindowId, NativeWindow> windows_;
   WindowId next_id_ = 1;
+  std::string activation_token_;
 };
 
 // Sends a view's new windows to the user's default browser, keeps its print dialog shut and its

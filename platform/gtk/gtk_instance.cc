@@ -3,7 +3,9 @@
 // window and ends.
 //
 // The program's unique name on the session bus decides which start runs: the first to own it.
-// A later start calls Present on the owner and ends once the owner has answered; an owner that
+// A later start calls Present on the owner, with the xdg-activation token the desktop started it
+// with (so that the owner may bring its window to the front), and ends once the owner has
+// answered; an owner that
 // has gone meanwhile (a crash) leaves the name free, and the start claims it again. Without a
 // session bus an exclusive lock on a file in the data folder decides instead, and a socket beside
 // it carries the request to show the window. The kernel drops the lock with its process, so a
@@ -13,12 +15,14 @@
 #include <glib/gstdio.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/api/log.h"
 #include "platform/gtk/gtk_backend.h"
@@ -34,7 +38,9 @@ constexpr char kInterface[] = "io.kelvarin.Launcher";
 constexpr char kIntrospection[] = R"xml(
 <node>
   <interface name="io.kelvarin.Launcher">
-    <method name="Present"/>
+    <method name="Present">
+      <arg name="platform_data" type="a{sv}" direction="in"/>
+    </method>
   </interface>
 </node>
 )xml";
@@ -48,6 +54,8 @@ constexpr guint32 kRequestNameAlreadyOwner = 4;
 
 constexpr char kLockFileName[] = "instance.lock";
 constexpr char kDoorbellFileName[] = "instance.socket";
+// Longer tokens than any compositor makes are not passed on.
+constexpr std::size_t kMaxTokenLength = 512;
 
 // --- Session bus -----------------------------------------------------------------------------
 
@@ -66,22 +74,45 @@ Owned<GDBusConnection> SessionBus() {
   return bus;
 }
 
+// The request's platform data holds the later start's token under "activation-token", as in
+// org.freedesktop.Application's Activate.
+constexpr char kActivationTokenKey[] = "activation-token";
+
+// Another start's request, handed to the program with its token.
+void OnAnotherStart(GtkBackend& backend, std::string token) {
+  backend.OfferActivationToken(std::move(token));
+  backend.runtime().OnAnotherStart();
+}
+
 void OnPresentCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                   GVariant*, GDBusMethodInvocation* invocation, gpointer runtime) {
-  static_cast<Runtime*>(runtime)->OnAnotherStart();
+                   GVariant* parameters, GDBusMethodInvocation* invocation, gpointer backend) {
+  g_autoptr(GVariant) platform_data = g_variant_get_child_value(parameters, 0);
+  const char* token = "";
+  g_variant_lookup(platform_data, kActivationTokenKey, "&s", &token);
+  OnAnotherStart(*static_cast<GtkBackend*>(backend), token);
   g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
+GVariant* PresentArguments(const std::string& token) {
+  GVariantBuilder platform_data;
+  g_variant_builder_init(&platform_data, G_VARIANT_TYPE_VARDICT);
+  if (!token.empty()) {
+    g_variant_builder_add(&platform_data, "{sv}", kActivationTokenKey,
+                          g_variant_new_string(token.c_str()));
+  }
+  return g_variant_new("(a{sv})", &platform_data);
 }
 
 enum class Claim { kOurs, kHandedOver, kUndecided };
 
 // Owns the name, or has its owner show its window. The object is exported first, so that a
 // later start finds it as soon as the name is ours.
-Claim ClaimOnBus(GDBusConnection* bus, Runtime& runtime) {
+Claim ClaimOnBus(GDBusConnection* bus, GtkBackend& backend, const std::string& token) {
   static GDBusInterfaceInfo* const info = ParseInterfaceInfo(kIntrospection, kInterface);
   static const GDBusInterfaceVTable vtable = {OnPresentCall, nullptr, nullptr, {}};
   ObjectRegistration object =
       OwnRegistration(bus, g_dbus_connection_register_object(bus, kObjectPath, info, &vtable,
-                                                             &runtime, nullptr, nullptr));
+                                                             &backend, nullptr, nullptr));
   if (!object) return Claim::kUndecided;
   for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
     g_autoptr(GVariant) owned = g_dbus_connection_call_sync(
@@ -98,7 +129,7 @@ Claim ClaimOnBus(GDBusConnection* bus, Runtime& runtime) {
 
     g_autoptr(GError) error = nullptr;
     g_autoptr(GVariant) answer = g_dbus_connection_call_sync(
-        bus, kBusName, kObjectPath, kInterface, "Present", nullptr, nullptr,
+        bus, kBusName, kObjectPath, kInterface, "Present", PresentArguments(token), nullptr,
         G_DBUS_CALL_FLAGS_NO_AUTO_START, kPresentTimeoutMs, nullptr, &error);
     if (answer) return Claim::kHandedOver;
     LogLine({"the running program did not answer: ", error->message});
@@ -135,18 +166,28 @@ bool DoorbellAddress(const std::string& folder, sockaddr_un& address) {
   return true;
 }
 
-gboolean OnDoorbell(gint fd, GIOCondition, gpointer runtime) {
+// A later start rings with its activation token, if it has one, as all it sends.
+gboolean OnDoorbell(gint fd, GIOCondition, gpointer backend) {
   const int visitor = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-  if (visitor >= 0) {
-    close(visitor);
-    static_cast<Runtime*>(runtime)->OnAnotherStart();
+  if (visitor < 0) return G_SOURCE_CONTINUE;
+  // The visitor writes at once and hangs up; one that does not is not waited for long.
+  const timeval patience{0, 200000};
+  setsockopt(visitor, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  char token[kMaxTokenLength];
+  std::size_t length = 0;
+  ssize_t got = 0;
+  while (length < sizeof token &&
+         (got = read(visitor, token + length, sizeof token - length)) > 0) {
+    length += static_cast<std::size_t>(got);
   }
+  close(visitor);
+  OnAnotherStart(*static_cast<GtkBackend*>(backend), std::string(token, got == 0 ? length : 0));
   return G_SOURCE_CONTINUE;
 }
 
 // Listens for later starts on a socket beside the lock, for the program's life. The lock is
 // ours, so a socket file found there is a crashed program's.
-void InstallDoorbell(const std::string& folder, Runtime& runtime) {
+void InstallDoorbell(const std::string& folder, GtkBackend& backend) {
   sockaddr_un address;
   if (!DoorbellAddress(folder, address)) return;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -156,22 +197,26 @@ void InstallDoorbell(const std::string& folder, Runtime& runtime) {
     close(fd);
     return;
   }
-  g_unix_fd_add(fd, G_IO_IN, OnDoorbell, &runtime);
+  g_unix_fd_add(fd, G_IO_IN, OnDoorbell, &backend);
 }
 
-void RingDoorbell(const std::string& folder) {
+void RingDoorbell(const std::string& folder, const std::string& token) {
   sockaddr_un address;
   if (!DoorbellAddress(folder, address)) return;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
-  connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      token.size() < kMaxTokenLength) {
+    send(fd, token.data(), token.size(), MSG_NOSIGNAL);
+  }
   close(fd);
 }
 
-// Makes this process the user's one running program, or hands over to the one that runs.
-bool ClaimInstanceFor(Runtime& runtime) {
+// Makes this process the user's one running program, or hands over to the one that runs,
+// passing it `token`.
+bool ClaimInstanceFor(GtkBackend& backend, const std::string& token) {
   if (Owned<GDBusConnection> bus = SessionBus()) {
-    const Claim claim = ClaimOnBus(bus.get(), runtime);
+    const Claim claim = ClaimOnBus(bus.get(), backend, token);
     if (claim == Claim::kOurs) {
       // The connection stays open while the name is ours; it is the process's shared one.
       bus.release();
@@ -182,18 +227,20 @@ bool ClaimInstanceFor(Runtime& runtime) {
   const std::string folder = ProgramDataFolder();
   const int lock = TakeLock(folder);
   if (lock == -1) {
-    RingDoorbell(folder);
+    RingDoorbell(folder, token);
     return false;
   }
   // The descriptor stays open, and so the lock held, for the program's life.
-  if (lock >= 0) InstallDoorbell(folder, runtime);
+  if (lock >= 0) InstallDoorbell(folder, backend);
   return true;
 }
 
 }  // namespace
 
 bool GtkBackend::ClaimInstance() {
-  if (!ClaimInstanceFor(runtime())) return false;
+  // The token this start came with goes to the running program, if there is one. A first start
+  // does not use it: its windows are new ones, which the compositor places by its own rules.
+  if (!ClaimInstanceFor(*this, std::exchange(activation_token_, {}))) return false;
   // The program goes on to show its page; whether the sandbox can run is found out meanwhile.
   StartSandboxTrial();
   return true;

@@ -1,6 +1,7 @@
 // Notification-area icons: a StatusNotifierItem on the session bus, shown by whichever
 // notification host runs a StatusNotifierWatcher, with an XEmbed icon (gtk_xembed_icon.cc) in its
-// place while no watcher exists (older panels, or no session bus at all).
+// place while no watcher exists (older panels, or no session bus at all) on X11. Wayland has no
+// XEmbed: there an icon that no watcher shows is not shown at all, as the owner is told.
 //
 // Each icon has a private bus connection of its own. Hosts look an item up by its well-known
 // name at the fixed path /StatusNotifierItem, so two icons alive at once (a replaced icon is
@@ -62,6 +63,9 @@ constexpr char kItemIntrospection[] = R"xml(
     <method name="ContextMenu">
       <arg name="x" type="i" direction="in"/>
       <arg name="y" type="i" direction="in"/>
+    </method>
+    <method name="ProvideXdgActivationToken">
+      <arg name="token" type="s" direction="in"/>
     </method>
     <method name="Scroll">
       <arg name="delta" type="i" direction="in"/>
@@ -140,7 +144,7 @@ void ConnectToSessionBus(GTask* task, gpointer, gpointer, GCancellable* cancella
 
 class StatusNotifierIcon : public TrayIcon {
  public:
-  StatusNotifierIcon(Runtime& runtime, WindowId owner, int icon_id, Owned<GdkPixbuf> icon,
+  StatusNotifierIcon(GtkBackend& backend, WindowId owner, int icon_id, Owned<GdkPixbuf> icon,
                      const std::string& tooltip);
   ~StatusNotifierIcon() override;
   StatusNotifierIcon(const StatusNotifierIcon&) = delete;
@@ -173,7 +177,7 @@ class StatusNotifierIcon : public TrayIcon {
   // Notes whether a host shows the icon now; an icon that stopped being shown gets its grace.
   void ShownMayHaveChanged();
 
-  Runtime& runtime_;
+  GtkBackend& backend_;
   const WindowId owner_;
   const int icon_id_;
   const std::string bus_name_;
@@ -198,9 +202,9 @@ class StatusNotifierIcon : public TrayIcon {
   SourceId host_return_grace_;
 };
 
-StatusNotifierIcon::StatusNotifierIcon(Runtime& runtime, WindowId owner, int icon_id,
+StatusNotifierIcon::StatusNotifierIcon(GtkBackend& backend, WindowId owner, int icon_id,
                                        Owned<GdkPixbuf> icon, const std::string& tooltip)
-    : runtime_(runtime),
+    : backend_(backend),
       owner_(owner),
       icon_id_(icon_id),
       bus_name_([] {
@@ -310,13 +314,19 @@ void StatusNotifierIcon::Unregistered() {
 }
 
 void StatusNotifierIcon::OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                      const gchar* method_name, GVariant*,
+                                      const gchar* method_name, GVariant* parameters,
                                       GDBusMethodInvocation* invocation, gpointer self) {
   const std::string method = method_name;
   // A primary click is the left-button click of the original notification area, and a
   // context-menu request its right-button click (the item has no menu of its own). Middle
-  // clicks and scrolling had no counterpart there and are answered without effect.
-  if (method == "Activate") {
+  // clicks and scrolling had no counterpart there and are answered without effect. A host on
+  // Wayland gives the token of its click just before passing the click on, so that the window
+  // the click brings back may come to the front.
+  if (method == "ProvideXdgActivationToken") {
+    const char* token = nullptr;
+    g_variant_get(parameters, "(&s)", &token);
+    Of(self).backend_.OfferActivationToken(token);
+  } else if (method == "Activate") {
     Of(self).Post(MessageKind::kTrayNotify, WM_LBUTTONUP);
   } else if (method == "ContextMenu") {
     Of(self).Post(MessageKind::kTrayNotify, WM_RBUTTONUP);
@@ -348,11 +358,11 @@ void StatusNotifierIcon::Post(MessageKind kind, unsigned mouse_message) {
   Message message = Message::For(owner_, kind);
   message.tray_id = icon_id_;
   message.mouse_message = mouse_message;
-  runtime_.Post(std::move(message));
+  backend_.runtime().Post(std::move(message));
 }
 
 void StatusNotifierIcon::ShowFallback() {
-  if (fallback_) return;
+  if (fallback_ || !XEmbedIcon::IsAvailable()) return;
   fallback_ = std::make_unique<XEmbedIcon>(
       icon_.get(), title_, tooltip_,
       [this](unsigned mouse_message) { Post(MessageKind::kTrayNotify, mouse_message); },
@@ -384,8 +394,7 @@ std::unique_ptr<TrayIcon> GtkBackend::AddTrayIcon(WindowId owner, int icon_id, c
                                                   const std::string& tooltip) {
   Owned<GdkPixbuf> pixbuf = PixbufFromImage(icon);
   if (!pixbuf) return nullptr;
-  return std::make_unique<StatusNotifierIcon>(runtime(), owner, icon_id, std::move(pixbuf),
-                                              tooltip);
+  return std::make_unique<StatusNotifierIcon>(*this, owner, icon_id, std::move(pixbuf), tooltip);
 }
 
 }  // namespace platform::gtk

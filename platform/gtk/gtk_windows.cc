@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_wayland.h"
 #include "platform/gtk/gtk_x11.h"
 
 namespace platform::gtk {
@@ -204,9 +205,9 @@ OwnedSurface SurfaceFromImage(const Image* image, int scale) {
   return owned;
 }
 
-// The window's shape in device pixels for a window scale of `scale`, from a region in the pixels
-// of a frame drawn at `frame_scale`: each run covers every device pixel it touches.
-OwnedRegion DeviceRegion(const cairo_region_t* frame_region, int frame_scale, int scale) {
+// A region in pixels of scale `scale` from one in pixels of `frame_scale` (a frame's, a window's
+// device pixels): each run covers every pixel it touches.
+OwnedRegion RescaledRegion(const cairo_region_t* frame_region, int frame_scale, int scale) {
   if (frame_scale == scale) return OwnedRegion(cairo_region_copy(frame_region));
   OwnedRegion device(cairo_region_create());
   const int runs = cairo_region_num_rectangles(frame_region);
@@ -539,12 +540,18 @@ void GtkBackend::SetIcon(WindowId window, const Image& icon) {
 }
 
 // Requests to come to the front arrive without an input event of ours (a tray host's click over
-// D-Bus, another start of the program), so they carry the X server's present time: with the time
-// of our last input the window manager's focus-stealing prevention would take them for stale.
+// D-Bus, another start of the program). On Wayland they carry the activation token that came
+// with them. On X11 they carry the X server's present time: with the time of our last input the
+// window manager's focus-stealing prevention would take them for stale.
 void GtkBackend::BringToTop(WindowId window) {
   GtkWindow* gtk_window = ToplevelWindow(window);
   if (!gtk_window) return;
-  gtk_window_present_with_time(gtk_window, x11::ServerTime(GTK_WIDGET(gtk_window)));
+  const std::string token = std::exchange(activation_token_, {});
+  if (wayland::IsWayland(GTK_WIDGET(gtk_window))) {
+    wayland::Present(gtk_window, token);
+  } else {
+    gtk_window_present_with_time(gtk_window, x11::ServerTime(GTK_WIDGET(gtk_window)));
+  }
 }
 
 int GtkBackend::GetScaleFactor(WindowId window) {
@@ -576,7 +583,7 @@ void GtkBackend::UpdateShape(NativeWindow& top) {
   // In device pixels: the frame's own, scaled to the window's where the two differ.
   const int scale = std::max(1, gtk_widget_get_scale_factor(top.widget.get()));
   OwnedRegion owned_shape = top.frame_opaque
-                                ? DeviceRegion(top.frame_opaque.get(), top.frame_scale, scale)
+                                ? RescaledRegion(top.frame_opaque.get(), top.frame_scale, scale)
                                 : OwnedRegion(cairo_region_create());
   cairo_region_t* shape = owned_shape.get();
   for (WindowId layer_id : runtime_->ChildrenOf(top.id)) {
@@ -597,10 +604,15 @@ void GtkBackend::UpdateShape(NativeWindow& top) {
   // With a compositor the alpha channel does the drawing and only input needs shaping; without
   // one the window is cut to its shape so transparent pixels show what lies beneath.
   const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(top.widget.get()));
-  const bool through_gdk = scale == 1;  // elsewhere GDK's logical pixels are too coarse
-  gtk_widget_shape_combine_region(top.widget.get(), through_gdk && !composited ? shape : nullptr);
+  // X11 takes shapes in device pixels, set straight on the X window where GDK's logical pixels
+  // would be too coarse. Wayland's input regions are in logical pixels, so there the shape is
+  // GDK's at every scale, each logical pixel taking input where any of its device pixels does.
+  const bool through_gdk = scale == 1 || !x11::IsX11(top.widget.get());
+  OwnedRegion logical = RescaledRegion(shape, scale, 1);
+  gtk_widget_shape_combine_region(top.widget.get(),
+                                  through_gdk && !composited ? logical.get() : nullptr);
   gtk_widget_input_shape_combine_region(top.widget.get(),
-                                        through_gdk && composited ? shape : nullptr);
+                                        through_gdk && composited ? logical.get() : nullptr);
   if (!through_gdk) {
     x11::SetDeviceShape(top.widget.get(),
                         composited ? x11::ShapeKind::kInput : x11::ShapeKind::kBounding, shape);

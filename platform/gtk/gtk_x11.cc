@@ -60,6 +60,10 @@ bool IsWithdrawn(Display* display, Window xid) {
 
 }  // namespace
 
+bool IsX11(GtkWidget* widget) {
+  return GDK_IS_X11_DISPLAY(gtk_widget_get_display(widget));
+}
+
 void SetDeviceShape(GtkWidget* window, ShapeKind kind, const cairo_region_t* shape) {
   std::vector<XRectangle> rects(cairo_region_num_rectangles(shape));
   for (std::size_t i = 0; i < rects.size(); ++i) {

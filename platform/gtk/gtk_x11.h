@@ -10,6 +10,9 @@
 
 namespace platform::gtk::x11 {
 
+// Whether the widget is on an X11 display.
+bool IsX11(GtkWidget* widget);
+
 // Which of a window's two shapes SetDeviceShape cuts.
 enum class ShapeKind { kInput, kBounding };
 

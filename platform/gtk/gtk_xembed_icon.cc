@@ -2,6 +2,8 @@
 // itself, and still the one way to reach those trays.
 #include "platform/gtk/gtk_xembed_icon.h"
 
+#include <gdk/gdkx.h>
+
 #include <utility>
 
 #include "platform/api/message.h"
@@ -43,6 +45,10 @@ XEmbedIcon::~XEmbedIcon() {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gtk_status_icon_set_visible(status_icon_.get(), FALSE);
   G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+bool XEmbedIcon::IsAvailable() {
+  return GDK_IS_X11_DISPLAY(gdk_display_get_default());
 }
 
 bool XEmbedIcon::IsDocked() const {

@@ -26,6 +26,9 @@ class XEmbedIcon {
   XEmbedIcon(const XEmbedIcon&) = delete;
   XEmbedIcon& operator=(const XEmbedIcon&) = delete;
 
+  // Whether the display has XEmbed trays at all: X11's do, Wayland's do not.
+  static bool IsAvailable();
+
   // Whether a tray has docked the icon.
   bool IsDocked() const;
 

@@ -21,7 +21,8 @@ KELVARIN_RUN_PACKAGES=(
   bubblewrap xdg-dbus-proxy
 )
 
-# The end-to-end harness: a private X server, window manager, compositor and session bus, the
+# The end-to-end harness: a private X server, window manager, compositor and session bus (and
+# for the Wayland tier a headless Wayland compositor), the
 # tools that drive and inspect the desktop, Python with GTK for its helper windows and tray
 # host, and the validators of the installed desktop entry and metainfo.
 KELVARIN_E2E_PACKAGES=(
@@ -31,6 +32,7 @@ KELVARIN_E2E_PACKAGES=(
   at-spi2-core fonts-noto-cjk
   desktop-file-utils appstream
   openssl # a certificate for the HTTPS server whose certificate the program must refuse
+  weston sway # headless Wayland compositors of the Wayland tier (sway's IPC through swaymsg)
 )
 
 # Installs those of the given packages that are not installed yet, refreshing the package

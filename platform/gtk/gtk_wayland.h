@@ -1,0 +1,26 @@
+// What the GTK backend does on Wayland itself, where GDK's windowing-system-neutral calls do not
+// say enough: the desktop identity of the program's surfaces and bringing a window to the front
+// through xdg-activation. Each does nothing for a display or widget that is not Wayland's, so
+// the neutral code calls them unconditionally.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace platform::gtk::wayland {
+
+// Whether the widget is on a Wayland display.
+bool IsWayland(GtkWidget* widget);
+
+// Makes `app_id` (the desktop entry's id) the app id of every top-level made from now on, so that
+// docks group the windows under the entry. GDK takes it from the program name on Wayland.
+void UseAppId(const char* app_id);
+
+// Brings the top-level to the front: shows it and asks the compositor to activate it with
+// `token`, an xdg-activation token that came with the request (another start's, a tray host's).
+// Without one GDK asks the compositor for a token of its own; a compositor that finds the request
+// unearned marks the window as wanting attention instead of raising it.
+void Present(GtkWindow* window, const std::string& token);
+
+}  // namespace platform::gtk::wayland

@@ -1,0 +1,123 @@
+"""The program as a native Wayland client, on a headless compositor with no X server: its app id,
+its input region (never none at all, following the skin's alpha in logical pixels at every
+scale), buffers drawn at the output's scale, the hand-over, and on sway, which takes input from
+a virtual pointer and keyboard: clicks through transparent pixels, dragging, the buttons, the
+game keys with a tray host, and a second start or a tray click bringing the game window back
+through xdg-activation."""
+
+import os
+import time
+
+from kelvarin_e2e import E2ETestCase, wait_until
+from wayland_e2e import (PROTOCOL_LOG_ENV, ProtocolLog, VirtualInput, region_contains,
+                         sway_windows, wait_sway_window)
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PAGES = os.path.join(HERE, "pages")
+GAME_PAGES = os.path.join(PAGES, "game")
+APP_ID = "io.kelvarin.Launcher"
+LAUNCHER_TITLE = "Kelvarin"
+PROMPT_TITLE = "退出游戏"
+GAME_TITLE = "Kelvarin  【F5刷新】【F11全屏】【F12最小托盘】"
+SKIN_SIZE = (1257, 877)
+# Points of the launcher in logical pixels: the skin's top rows are fully transparent; the
+# panel's frame is opaque; the close button (centre of its rectangle) ends the program.
+TRANSPARENT_POINT = (50, 10)
+OPAQUE_POINT = (200, 700)
+CLOSE_POINT = (1018 + 29, 249 + 44)
+
+
+def scale():
+    return int(os.environ.get("E2E_SCALE", "1"))
+
+
+class WestonTest(E2ETestCase):
+    """On weston's headless backend, which has no input devices: what the program asks of the
+    compositor."""
+
+    def test_starts_natively_with_its_app_id_input_region_and_scale_and_hands_over(self):
+        self.assertNotIn("DISPLAY", os.environ, "the session has no X server")
+        server = self.start_http_server(GAME_PAGES)
+        program = self.start_program({"client_web": server.url("/launch.html")},
+                                     env=PROTOCOL_LOG_ENV)
+        # The launcher page hands over at once; the game page loading is the hand-over done.
+        wait_until(lambda: "/play.html" in server.paths() or not program.running(), 30,
+                   what="the game page's request")
+        self.assertTrue(program.running(), program.output()[-3000:])
+        time.sleep(0.5)  # the game window's first frames
+        log = ProtocolLog(program.output())
+
+        self.assertEqual(set(log.strings("xdg_toplevel", "set_app_id")), {APP_ID})
+        self.assertEqual(log.strings("xdg_toplevel", "set_title")[:1], [LAUNCHER_TITLE])
+        self.assertIn(GAME_TITLE, log.strings("xdg_toplevel", "set_title"))
+
+        regions = log.input_regions()
+        self.assertTrue(regions, "the launcher sets an input region")
+        self.assertNotIn(None, regions, "no input region is ever reset to the whole surface")
+        launcher_region = regions[0]
+        self.assertTrue(region_contains(launcher_region, *OPAQUE_POINT))
+        self.assertFalse(region_contains(launcher_region, *TRANSPARENT_POINT),
+                         "a fully transparent pixel takes no input")
+
+        width, height = SKIN_SIZE
+        self.assertIn((width * scale(), height * scale()), log.buffer_sizes(),
+                      "the launcher's buffer has the output's scale")
+        if scale() > 1:
+            self.assertIn(scale(), log.buffer_scales())
+        else:
+            self.assertEqual(set(log.buffer_scales()) - {1}, set())
+        self.assertNotIn("XEmbed", program.output())
+
+
+class SwayTestCase(E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        self.input = VirtualInput()
+        self.addCleanup(self.input.stop)
+
+    def launcher(self, program):
+        """The launcher once sway has placed it at its size and it holds still."""
+        seen = []
+
+        def settled():
+            now = [window for window in sway_windows(program.pid)
+                   if window["name"] == LAUNCHER_TITLE and window["content"][2:] == SKIN_SIZE]
+            seen.append(now[0] if now else None)
+            return seen[-1] if len(seen) > 3 and seen[-1] and seen[-1] == seen[-4] else None
+        wait_sway_window(program, name=LAUNCHER_TITLE)
+        return wait_until(settled, interval=0.1, what="the launcher at its size, holding still")
+
+
+class SwayLauncherTest(SwayTestCase):
+    def test_transparent_pixels_take_no_clicks_the_skin_drags_and_close_ends(self):
+        server = self.start_http_server(PAGES)
+        program = self.start_program({"client_web": server.url("/blank.html")},
+                                     env=PROTOCOL_LOG_ENV)
+        launcher = self.launcher(program)
+        self.assertEqual(launcher["app_id"], APP_ID)
+        self.assertTrue(launcher["floating"], "sway floats a window of a fixed size")
+        x, y, _, _ = launcher["content"]
+
+        # sway keeps a click on a floating window's pixels outside its input region for itself
+        # (as one on its decorations) rather than passing it to the window beneath; what shows
+        # the input region is that the launcher never hears of the click.
+        self.input.click(x + TRANSPARENT_POINT[0], y + TRANSPARENT_POINT[1])
+        self.assertEqual(ProtocolLog(program.output()).events("wl_pointer", "button"), [],
+                         "a click on a fully transparent pixel does not reach the launcher")
+
+        self.input.drag((x + OPAQUE_POINT[0], y + OPAQUE_POINT[1]),
+                        (x + OPAQUE_POINT[0] + 40, y + OPAQUE_POINT[1] + 30))
+        moved = wait_until(lambda: [window for window in sway_windows(program.pid)
+                                    if window["content"][:2] == (x + 40, y + 30)],
+                           5, what="the launcher dragged by (40, 30)")[0]
+
+        self.assertNotIn(None, ProtocolLog(program.output()).input_regions())
+        # The close button asks first, in a box transient for the launcher, so that it opens over
+        # it; Return answers Yes.
+        self.input.click(moved["content"][0] + CLOSE_POINT[0],
+                         moved["content"][1] + CLOSE_POINT[1])
+        wait_sway_window(program, name=PROMPT_TITLE)
+        parents = ProtocolLog(program.output()).arguments("xdg_toplevel", "set_parent")
+        self.assertTrue(parents and parents[-1].startswith("xdg_toplevel@"), parents)
+        self.input.key("Return")
+        self.assertEqual(program.wait_exit(), 0, program.output()[-3000:])
