@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     g_printerr("usage: %s URL\n", argv[0]);
     return 2;
   }
-  gdk_set_allowed_backends("x11");
+  gdk_set_allowed_backends("wayland,x11"); /* as the launcher: the session's own */
   gtk_init(&argc, &argv);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

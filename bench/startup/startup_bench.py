@@ -5,7 +5,8 @@ Runs the launcher and the reference window (minimal_window.c) one after the othe
 which goes first in each round, each with fresh data and cache folders, against the same page
 of a local HTTP server, and prints the medians of:
   - exec -> window mapped: from just before the process is started to the X server's report
-    that a new top-level window was mapped;
+    that a new top-level window was mapped (on Wayland, sway's report of a new window, which it
+    makes when the window's first frame arrives);
   - exec -> page load event: to the moment the page's load handler reaches the server;
   - PSS: the proportional set size of the whole process tree (the program and every process it
     started: web, network and sandbox processes), 3 s after the load event.
@@ -17,6 +18,7 @@ It prints figures and never fails on them. Run it through bench/startup/run.
 import argparse
 import ctypes
 import http.server
+import json
 import os
 import queue
 import select
@@ -102,6 +104,26 @@ class MapWatcher(threading.Thread):
             _x11.XNextEvent(self._display, ctypes.byref(event))
             if event.type == _MAP_NOTIFY:
                 self.maps.put((time.monotonic(), event.xmap.window))
+
+    def drain(self):
+        while not self.maps.empty():
+            self.maps.get_nowait()
+
+
+class SwayMapWatcher(threading.Thread):
+    """The same for sway: puts (monotonic time, container id) in `maps` for every new window."""
+
+    def __init__(self):
+        super().__init__(daemon=True)
+        self.maps = queue.Queue()
+        self._events = subprocess.Popen(["swaymsg", "-r", "-m", "-t", "subscribe", '["window"]'],
+                                        stdout=subprocess.PIPE, text=True)
+
+    def run(self):
+        for line in self._events.stdout:
+            event = json.loads(line)
+            if event.get("change") == "new":
+                self.maps.put((time.monotonic(), event["container"]["id"]))
 
     def drain(self):
         while not self.maps.empty():
@@ -263,7 +285,7 @@ def main(argv):
 
     scratch = tempfile.mkdtemp(prefix="kelvarin-startup-", dir=os.environ.get("KELVARIN_E2E_TMP"))
     server = PageServer()
-    watcher = MapWatcher()
+    watcher = SwayMapWatcher() if os.environ.get("KELVARIN_E2E_WAYLAND") else MapWatcher()
     watcher.start()
 
     # The launcher reads its page's address from config.ini beside its executable.

@@ -163,8 +163,8 @@ class Backend {
                                                 const std::string& tooltip) = 0;
 };
 
-// The real backend: GTK 3 on X11 with WebKitGTK. It forces the X11 backend before initialising
-// GTK and honours the desktop's scale factor: sizes stay in logical pixels, drawing is at
+// The real backend: GTK 3 with WebKitGTK, on Wayland where the session is Wayland's and on X11
+// otherwise. It honours the desktop's scale factor: sizes stay in logical pixels, drawing is at
 // device resolution. Null when no display can be opened. The headless backend is constructed
 // directly by tests (headless/).
 std::unique_ptr<Backend> CreateGtkBackend();

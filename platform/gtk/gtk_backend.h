@@ -121,7 +121,8 @@ class GtkBackend : public Backend {
   // Tells the window's object that the window moved or was resized, when it was.
   void ReportPlacement(WindowId window, Point position, Size size);
   // Puts the pushed frame of every layered top-level that is on its way to the screen onto it
-  // now, once the window manager has mapped it, instead of when the loop next runs.
+  // now, once the window manager has mapped it, instead of when the loop next runs. X11 only: a
+  // Wayland compositor shows a surface only with its first frame, so nothing empty shows there.
   void ShowFirstFrames();
 
   // The xdg-activation token that came with a request to come to the front now on its way

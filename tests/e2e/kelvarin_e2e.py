@@ -712,11 +712,15 @@ class TrayWatcher:
                    what=f"{count} registered tray item(s)")
         return self.items()
 
-    def activate(self, item, x=0, y=0):
-        """A left click on the item, as a tray host delivers it."""
+    def activate(self, item, x=0, y=0, token=None):
+        """A left click on the item, as a tray host delivers it; with `token`, the click's
+        xdg-activation token is given to the item first, as hosts on Wayland do."""
         bus = ["--address", self.env["DBUS_SESSION_BUS_ADDRESS"]] if self.env else ["--session"]
-        run("gdbus", "call", *bus, "--dest", item["service"], "--object-path",
-            item["path"], "--method", "org.kde.StatusNotifierItem.Activate", x, y)
+        call = ["gdbus", "call", *bus, "--dest", item["service"], "--object-path", item["path"],
+                "--method"]
+        if token is not None:
+            run(*call, "org.kde.StatusNotifierItem.ProvideXdgActivationToken", token)
+        run(*call, "org.kde.StatusNotifierItem.Activate", x, y)
 
 
 def browser_urls():

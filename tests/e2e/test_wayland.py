@@ -100,16 +100,19 @@ class SwayLauncherTest(SwayTestCase):
 
         # sway keeps a click on a floating window's pixels outside its input region for itself
         # (as one on its decorations) rather than passing it to the window beneath; what shows
-        # the input region is that the launcher never hears of the click.
+        # the input region is that the launcher never hears of the click. Only the drag's press
+        # that follows reaches it (the drag's release goes to sway's move).
         self.input.click(x + TRANSPARENT_POINT[0], y + TRANSPARENT_POINT[1])
-        self.assertEqual(ProtocolLog(program.output()).events("wl_pointer", "button"), [],
-                         "a click on a fully transparent pixel does not reach the launcher")
-
         self.input.drag((x + OPAQUE_POINT[0], y + OPAQUE_POINT[1]),
                         (x + OPAQUE_POINT[0] + 40, y + OPAQUE_POINT[1] + 30))
         moved = wait_until(lambda: [window for window in sway_windows(program.pid)
                                     if window["content"][:2] == (x + 40, y + 30)],
                            5, what="the launcher dragged by (40, 30)")[0]
+        presses = [arguments for arguments in
+                   ProtocolLog(program.output()).events("wl_pointer", "button")
+                   if arguments.endswith(", 1")]
+        self.assertEqual(len(presses), 1,
+                         "a click on a fully transparent pixel does not reach the launcher")
 
         self.assertNotIn(None, ProtocolLog(program.output()).input_regions())
         # The close button asks first, in a box transient for the launcher, so that it opens over
@@ -121,3 +124,76 @@ class SwayLauncherTest(SwayTestCase):
         self.assertTrue(parents and parents[-1].startswith("xdg_toplevel@"), parents)
         self.input.key("Return")
         self.assertEqual(program.wait_exit(), 0, program.output()[-3000:])
+
+
+class SwayGameTest(SwayTestCase):
+    def open_game(self, tray_host):
+        self.watcher = self.start_tray_watcher() if tray_host else None
+        self.server = self.start_http_server(GAME_PAGES)
+        self.program = self.start_program({"client_web": self.server.url("/launch.html")},
+                                          env=PROTOCOL_LOG_ENV)
+        game = wait_sway_window(self.program, name=GAME_TITLE, timeout=30)
+        self.assertEqual(game["app_id"], APP_ID)
+        wait_until(lambda: self.loads() == 1, what="the game page")
+        wait_until(lambda: self.game() and self.game()["focused"], what="the game window focused")
+
+    def game(self):
+        windows = [window for window in sway_windows(self.program.pid)
+                   if window["name"] == GAME_TITLE]
+        return windows[0] if windows else None
+
+    def loads(self):
+        return self.server.paths().count("/play.html")
+
+    def log(self):
+        return ProtocolLog(self.program.output())
+
+    def activations(self):
+        return [arguments.split('"')[1]
+                for arguments in self.log().arguments("xdg_activation_v1", "activate")]
+
+    def test_keys_and_the_tray_and_a_second_start_bring_it_back(self):
+        self.open_game(tray_host=True)
+        self.input.key("F11")
+        wait_until(lambda: self.game()["fullscreen"], 5, what="full screen")
+        self.input.key("F11")
+        wait_until(lambda: not self.game()["fullscreen"], 5, what="full screen left")
+        self.input.key("F5")
+        wait_until(lambda: self.loads() == 2, what="the game page loaded again")
+
+        # F12 hides the window to the tray; a click on the icon, with the host's token, brings
+        # it back in front.
+        [item] = self.watcher.wait_items(1)
+        self.input.key("F12")
+        wait_until(lambda: self.game() is None, 5, what="the game window hidden")
+        token = self.input.activation_token(APP_ID)
+        self.watcher.activate(item, token=token)
+        wait_until(lambda: self.game() and self.game()["focused"], 5,
+                   what="the game window back in front")
+        self.assertIn(token, self.activations())
+
+        # Hidden again, a second start (with the token its launcher gave it) brings it back.
+        self.input.key("F12")
+        wait_until(lambda: self.game() is None, 5, what="the game window hidden")
+        token = self.input.activation_token(APP_ID)
+        second = self.start_program({"client_web": self.server.url("/launch.html")},
+                                    env={"XDG_ACTIVATION_TOKEN": token})
+        self.assertEqual(second.wait_exit(), 0, second.output())
+        wait_until(lambda: self.game() and self.game()["focused"], 5,
+                   what="the game window back in front")
+        self.assertIn(token, self.activations())
+        self.assertEqual(self.loads(), 2, "the game page was not loaded anew")
+
+    def test_f12_without_a_tray_host_minimizes_and_a_second_start_activates_it(self):
+        self.open_game(tray_host=False)
+        self.input.key("F12")
+        wait_until(lambda: self.log().arguments("xdg_toplevel", "set_minimized"), 5,
+                   what="the game window minimized")
+        token = self.input.activation_token(APP_ID)
+        second = self.start_program({"client_web": self.server.url("/launch.html")},
+                                    env={"XDG_ACTIVATION_TOKEN": token})
+        self.assertEqual(second.wait_exit(), 0, second.output())
+        wait_until(lambda: token in self.activations(), 5, what="the window activated")
+        self.assertIsNotNone(self.game())
+        criticals = [line for line in self.program.output().splitlines() if "CRITICAL" in line]
+        self.assertEqual(criticals, [], "no XEmbed icon is tried on Wayland")
