@@ -5,11 +5,11 @@
 // The program's unique name on the session bus decides which start runs: the first to own it.
 // A later start calls Present on the owner, with the xdg-activation token the desktop started it
 // with (so that the owner may bring its window to the front), and ends once the owner has
-// answered; an owner that
-// has gone meanwhile (a crash) leaves the name free, and the start claims it again. Without a
-// session bus an exclusive lock on a file in the data folder decides instead, and a socket beside
-// it carries the request to show the window. The kernel drops the lock with its process, so a
-// crashed program never blocks the next start. When neither can be had the program starts anyway.
+// answered; an owner that has gone meanwhile (a crash) leaves the name free, and the start claims
+// it again. Without a session bus an exclusive lock on a file in the data folder decides instead,
+// and a socket beside it carries the request to show the window, and the token. The kernel drops
+// the lock with its process, so a crashed program never blocks the next start. When neither can
+// be had the program starts anyway.
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <glib/gstdio.h>

@@ -21,10 +21,11 @@ PROMPT_TITLE = "退出游戏"
 GAME_TITLE = "Kelvarin  【F5刷新】【F11全屏】【F12最小托盘】"
 SKIN_SIZE = (1257, 877)
 # Points of the launcher in logical pixels: the skin's top rows are fully transparent; the
-# panel's frame is opaque; the close button (centre of its rectangle) ends the program.
+# panel's frame is opaque; the minimize and close buttons (the centres of their rectangles).
 TRANSPARENT_POINT = (50, 10)
 OPAQUE_POINT = (200, 700)
 CLOSE_POINT = (1018 + 29, 249 + 44)
+MINIMIZE_POINT = (962 + 31, 237 + 29)
 
 
 def scale():
@@ -89,7 +90,7 @@ class SwayTestCase(E2ETestCase):
 
 
 class SwayLauncherTest(SwayTestCase):
-    def test_transparent_pixels_take_no_clicks_the_skin_drags_and_close_ends(self):
+    def test_transparent_pixels_take_no_clicks_the_skin_drags_and_the_buttons_work(self):
         server = self.start_http_server(PAGES)
         program = self.start_program({"client_web": server.url("/blank.html")},
                                      env=PROTOCOL_LOG_ENV)
@@ -104,7 +105,9 @@ class SwayLauncherTest(SwayTestCase):
         # that follows reaches it (the drag's release goes to sway's move).
         self.input.click(x + TRANSPARENT_POINT[0], y + TRANSPARENT_POINT[1])
         self.input.drag((x + OPAQUE_POINT[0], y + OPAQUE_POINT[1]),
-                        (x + OPAQUE_POINT[0] + 40, y + OPAQUE_POINT[1] + 30))
+                        (x + OPAQUE_POINT[0] + 40, y + OPAQUE_POINT[1] + 30),
+                        held=lambda: ProtocolLog(program.output()).arguments("xdg_toplevel",
+                                                                             "move"))
         moved = wait_until(lambda: [window for window in sway_windows(program.pid)
                                     if window["content"][:2] == (x + 40, y + 30)],
                            5, what="the launcher dragged by (40, 30)")[0]
@@ -115,6 +118,13 @@ class SwayLauncherTest(SwayTestCase):
                          "a click on a fully transparent pixel does not reach the launcher")
 
         self.assertNotIn(None, ProtocolLog(program.output()).input_regions())
+        # The minimize button asks the compositor to minimize the launcher (sway has no such
+        # state and keeps showing it).
+        self.input.click(moved["content"][0] + MINIMIZE_POINT[0],
+                         moved["content"][1] + MINIMIZE_POINT[1])
+        wait_until(lambda: ProtocolLog(program.output()).arguments("xdg_toplevel",
+                                                                   "set_minimized"),
+                   5, what="the launcher minimized")
         # The close button asks first, in a box transient for the launcher, so that it opens over
         # it; Return answers Yes.
         self.input.click(moved["content"][0] + CLOSE_POINT[0],
@@ -195,5 +205,7 @@ class SwayGameTest(SwayTestCase):
         self.assertEqual(second.wait_exit(), 0, second.output())
         wait_until(lambda: token in self.activations(), 5, what="the window activated")
         self.assertIsNotNone(self.game())
-        criticals = [line for line in self.program.output().splitlines() if "CRITICAL" in line]
+        own = f"({APP_ID}:{self.program.pid}): "  # not the web engine's processes
+        criticals = [line for line in self.program.output().splitlines()
+                     if line.startswith(own) and "CRITICAL" in line]
         self.assertEqual(criticals, [], "no XEmbed icon is tried on Wayland")

@@ -8,7 +8,6 @@ import json
 import os
 import re
 import subprocess
-import time
 
 from kelvarin_e2e import DEFAULT_TIMEOUT, HERE, PYTHON, Helper, run, scratch_dir, wait_until
 from wayland_client import BTN_LEFT, KEYS
@@ -161,12 +160,12 @@ class VirtualInput(Helper):
         self.press()
         self.release()
 
-    def drag(self, start, end, steps=10, pause=0.3):
-        """Held for `pause` seconds before moving, as a hand does: the window's move starts from
-        the press, once the program has seen it."""
+    def drag(self, start, end, held, steps=10):
+        """Moves only once held() answers true after the press: a window's move starts from the
+        press once the program has seen it, and a release that comes first ends it unstarted."""
         self.mouse_move(*start)
         self.press()
-        time.sleep(pause)
+        wait_until(held, what="the program to take the press")
         for step in range(1, steps + 1):
             self.mouse_move(start[0] + (end[0] - start[0]) * step / steps,
                             start[1] + (end[1] - start[1]) * step / steps)
