@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -78,5 +79,10 @@ PageReport ReadNavigationReport(const PageValue& report);
 // with its kind ("undefined", "null", "failed", or "string", "number", "boolean", "object" with
 // the text script converted it to); text longer than kMaxPageText counts as a failed conversion.
 PageReport ReadExternalCall(const PageValue& report);
+
+// {kind: "activation", origin: string, ancestors: [string...]}: the user pressed a button or key
+// in a frame other than the top document (see TopDocumentTrust), the frame described as for
+// ReadExternalCall. Nothing when the report is malformed.
+std::optional<ScriptCaller> ReadFrameActivation(const PageValue& report);
 
 }  // namespace platform

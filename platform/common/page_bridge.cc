@@ -125,6 +125,15 @@ std::optional<ScriptValue> ReadArgument(const PageValue& tagged) {
   return std::nullopt;
 }
 
+// The origin and the ancestors' origins of the frame that a report describes.
+void ReadFrame(ReportFields& fields, ScriptCaller& frame) {
+  frame.origin = fields.Text("origin");
+  for (const PageValue& ancestor :
+       fields.List("ancestors", kMaxAncestorOrigins, PageRefusal::kTooManyAncestors)) {
+    frame.ancestor_origins.push_back(fields.TextOf(ancestor));
+  }
+}
+
 }  // namespace
 
 PageReport ReadNavigationReport(const PageValue& report) {
@@ -150,13 +159,19 @@ PageReport ReadExternalCall(const PageValue& report) {
     call.args.push_back(std::move(*argument));
   }
   call.caller.top_document = fields.Flag("top");
-  call.caller.origin = fields.Text("origin");
-  for (const PageValue& ancestor :
-       fields.List("ancestors", kMaxAncestorOrigins, PageRefusal::kTooManyAncestors)) {
-    call.caller.ancestor_origins.push_back(fields.TextOf(ancestor));
-  }
+  ReadFrame(fields, call.caller);
   if (fields.refused()) return fields.refusal();
   return call;
+}
+
+std::optional<ScriptCaller> ReadFrameActivation(const PageValue& report) {
+  ReportFields fields(report);
+  if (!fields.Is("kind", "activation")) return std::nullopt;
+  ScriptCaller frame;
+  frame.top_document = false;
+  ReadFrame(fields, frame);
+  if (fields.refused()) return std::nullopt;
+  return frame;
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 // product may run a nested loop that destroys the very view whose signal is being emitted.
 #include "platform/api/log.h"
 #include "platform/api/page_bridge.h"
+#include "platform/api/top_document_trust.h"
 #include "platform/api/web_address.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_owned.h"
@@ -45,6 +46,7 @@ constexpr char kStateKey[] = "kelvarin-web-view";
 constexpr char kReportWorld[] = "kelvarin";
 constexpr char kNavigationHandler[] = "kelvarinNavigation";
 constexpr char kExternalHandler[] = "kelvarinExternal";
+constexpr char kActivationHandler[] = "kelvarinActivation";
 // The built-in error page's Retry button; heeded only while that page is shown.
 constexpr char kRetryHandler[] = "kelvarinRetry";
 
@@ -146,6 +148,30 @@ constexpr char kExternalBridgeScript[] = R"js(((maxAncestors) => {
   }, true);
 }))js";
 
+// Our world's report of the user's first press (a button or a key) in each frame other than the
+// top document: the engine lets a frame of another site navigate the top only after one, so the
+// program learns of every frame that could have (TopDocumentTrust). Only presses the engine
+// dispatched count (isTrusted); the listeners capture and are added before any page script runs,
+// so page script can neither hide a press from them nor make one up. A frame nested deeper than
+// the bridge takes is reported with no ancestors, which no site's frames have.
+constexpr char kActivationScript[] = R"js(((maxAncestors) => {
+  if (window === window.top) return;
+  const handler = window.webkit.messageHandlers.kelvarinActivation;
+  const report = (event) => {
+    if (!event.isTrusted) return;
+    removeEventListener('pointerdown', report, true);
+    removeEventListener('keydown', report, true);
+    const ancestors = Array.from(location.ancestorOrigins);
+    handler.postMessage({
+      kind: 'activation',
+      origin: self.origin,
+      ancestors: ancestors.length > maxAncestors ? [] : ancestors,
+    });
+  };
+  addEventListener('pointerdown', report, true);
+  addEventListener('keydown', report, true);
+}))js";
+
 // The script `function` called with `limits`.
 std::string WithLimits(std::string_view function, std::initializer_list<std::size_t> limits) {
   std::string arguments;
@@ -179,6 +205,8 @@ struct WebViewState {
   bool page_full_screen = false;  // the page shows an element in full screen
   std::string navigated_url;      // the address last given to WebNavigate
   bool refused_navigation_logged = false;
+  // Of views that offer window.external: whether their top document is their page's own doing.
+  std::optional<TopDocumentTrust> top_trust;
   // Disconnected first when the state goes, before any of the above.
   std::vector<SignalConnection> handlers;
 };
@@ -310,16 +338,25 @@ class PageValueCopier {
   std::size_t text_left_ = kMaxPageMessageText;
 };
 
-// Posts what `read` makes of a script message of the view; refused reports are dropped.
+// Posts what `read` makes of a script message of the view; refused reports are dropped, and so
+// is everything from a top document that a frame of another site brought in.
 template <PageReport (*read)(const PageValue&)>
 void OnReportMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto& state = *static_cast<WebViewState*>(data);
   if (!state.failures.ShouldReport()) return;
+  if (state.top_trust && !state.top_trust->Trusted()) return;
   PageReport report = read(PageValueCopier().Copy(webkit_javascript_result_get_js_value(result)));
   auto* message = std::get_if<Message>(&report);
   if (!message) return;
   message->window = state.id;
   state.backend.runtime().Post(std::move(*message));
+}
+
+void OnActivationMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto& state = *static_cast<WebViewState*>(data);
+  const std::optional<ScriptCaller> frame =
+      ReadFrameActivation(PageValueCopier().Copy(webkit_javascript_result_get_js_value(result)));
+  if (frame && state.top_trust) state.top_trust->OnFrameActivated(*frame);
 }
 
 void OnRetryMessage(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer state) {
@@ -440,6 +477,40 @@ gboolean OnDecideGamePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
+// --- Who brought the top document ---
+
+// The response for the top document of a view that offers window.external, with the Referer
+// the engine gave its request: the address of the document that started the navigation
+// (TopDocumentTrust). Only responses say for sure which frame a load is for; the engine then
+// decides as it would.
+gboolean OnDecideExternalPolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                WebKitPolicyDecisionType type, gpointer data) {
+  auto& state = *static_cast<WebViewState*>(data);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE || !state.failures.ShouldReport()) return FALSE;
+  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+  WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  const char* uri = webkit_uri_request_get_uri(request);
+  state.top_trust->OnTopResponse(uri ? uri : "", referrer ? referrer : "");
+  return FALSE;
+}
+
+// A new top document, once PageFailures has seen it: the error page is none.
+void OnExternalLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto& state = *static_cast<WebViewState*>(data);
+  if (event != WEBKIT_LOAD_COMMITTED || !state.failures.ShouldReport()) return;
+  const char* shown = webkit_web_view_get_uri(view);
+  const std::string uri = shown ? shown : "";
+  const bool was_trusted = state.top_trust->Trusted();
+  state.top_trust->OnTopCommitted(uri);
+  if (was_trusted && !state.top_trust->Trusted()) {
+    LogLine({"ignoring window.external and the hand-over marker in \"", PageText{uri},
+             "\": a frame of another site brought it into the launcher page's place"});
+  }
+}
+
 // Run in our own script world, where page script cannot have replaced the document's methods.
 constexpr char kLeaveFullScreenScript[] =
     "if (document.fullscreenElement) document.exitFullscreen();";
@@ -506,6 +577,7 @@ void GtkBackend::WebNavigate(WindowId view, const std::string& url) {
   // WebKit takes any text: an empty address loads about:blank, one it cannot parse shows its
   // error page ("The URL can't be shown"), each reported as a completed navigation of about:blank.
   state->navigated_url = url;
+  if (state->top_trust) state->top_trust->OnOwnLoad();
   // The engine's first load blocks for as long as its web process takes to start: a window that is
   // on its way to the screen gets its frame before, not after.
   ShowFirstFrames();
@@ -554,7 +626,19 @@ void GtkBackend::WebExposeExternal(WindowId view) {
   WebViewState* state = FindState(*this, view);
   if (!state || state->external) return;
   state->external = true;
+  state->top_trust.emplace();
+  state->OnViewSignal("decide-policy", G_CALLBACK(OnDecideExternalPolicy));
+  // After PageFailures' handler, which the state made first.
+  state->OnViewSignal("load-changed", G_CALLBACK(OnExternalLoadChanged));
   WebKitUserContentManager* manager = state->manager();
+  state->OnScriptMessages(kActivationHandler, G_CALLBACK(OnActivationMessage));
+  webkit_user_content_manager_register_script_message_handler_in_world(manager, kActivationHandler,
+                                                                       kReportWorld);
+  g_autoptr(WebKitUserScript) activation = webkit_user_script_new_for_world(
+      WithLimits(kActivationScript, {kMaxAncestorOrigins}).c_str(),
+      WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      kReportWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, activation);
   state->OnScriptMessages(kExternalHandler, G_CALLBACK(OnReportMessage<ReadExternalCall>));
   webkit_user_content_manager_register_script_message_handler_in_world(manager, kExternalHandler,
                                                                        kReportWorld);

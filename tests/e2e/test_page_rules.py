@@ -24,6 +24,7 @@ PAGE_RECT = (363, 308, 658, 426)  # the page in the launcher window: left, top, 
 LAUNCHER_HOST = "launcher.example.test"
 PASSPORT_HOST = "passport.example.test"
 ADS_HOST = "ads.other.test"
+GAMES_HOST = "play.games.test"  # a publisher's games on a site other than its launcher page's
 
 
 def with_query(path, **query):
@@ -35,7 +36,7 @@ class PageRulesTestCase(E2ETestCase):
         super().setUp()
         self.server = self.start_http_server(PAGES)
         self.proxy = self.start_host_proxy(
-            {host: self.server for host in (LAUNCHER_HOST, PASSPORT_HOST, ADS_HOST)})
+            {host: self.server for host in (LAUNCHER_HOST, PASSPORT_HOST, ADS_HOST, GAMES_HOST)})
 
     def launch(self, client_web):
         """The program on `client_web`, its requests through the proxy; returns it with its
@@ -147,6 +148,59 @@ class FrameCallTest(PageRulesTestCase):
                     self.assertNotIn("ignoring window.external", program.output())
                 finally:
                     program.stop()
+
+
+class TopTakeoverTest(PageRulesTestCase):
+    """A page that an advertisement (a frame of another site) brought into the launcher page's
+    place after a click in it can neither start the game through outLink nor through the
+    marker, and it is said once; the launcher page's own navigation to a game on another site
+    that carries the marker still starts the game."""
+
+    def launcher_with_ad(self, ad, go):
+        return self.proxy.url(LAUNCHER_HOST, with_query("/with-ad.html", ad=ad, go=go))
+
+    def click_in(self, launcher, upper):
+        """Clicks the upper (the page's Play button) or the lower half of the page (the ad)."""
+        rect = launcher.settled_geometry()
+        y = PAGE_RECT[1] + (PAGE_RECT[3] // 4 if upper else PAGE_RECT[3] * 3 // 4)
+        click(rect.x + PAGE_RECT[0] + PAGE_RECT[2] // 2, rect.y + y)
+
+    def test_a_page_an_advertisement_brought_in_starts_no_game(self):
+        for how in ("script", "link"):
+            with self.subTest(how=how):
+                attack = self.proxy.url(ADS_HOST, with_query(
+                    "/attack.html", how=how, beacon=self.server.url(f"/beacon?attack-{how}"),
+                    game=self.proxy.url(ADS_HOST, f"/game.html?outlink-{how}"),
+                    marker=self.proxy.url(ADS_HOST, f"/game.html?fullscn=1&marker-{how}")))
+                ad = self.proxy.url(ADS_HOST, with_query("/ad.html", how=how, target=attack))
+                program, launcher = self.launch(self.launcher_with_ad(
+                    ad, self.proxy.url(GAMES_HOST, "/game.html?fullscn=1")))
+                try:
+                    self.wait_requests("/ad.html", ADS_HOST)
+                    time.sleep(0.5)  # the ad shown
+                    self.click_in(launcher, upper=False)
+                    self.wait_requests(f"/beacon?attack-{how}")
+                    self.wait_requests(f"/game.html?fullscn=1&marker-{how}", ADS_HOST)
+                    self.assert_launcher_alone(program, launcher)
+                    self.assertEqual(self.requests(f"/game.html?outlink-{how}"), [])
+                    self.assertEqual(program.output().count(
+                        "ignoring window.external and the hand-over marker"), 1, program.output())
+                    self.assertNotIn("not opening the game window", program.output())
+                finally:
+                    program.stop()
+
+    def test_the_launcher_pages_own_navigation_to_a_game_of_another_site_starts_it(self):
+        game_path = "/game.html?fullscn=1&own"
+        ad = self.proxy.url(ADS_HOST, with_query("/ad.html", how="script", target="about:blank"))
+        program, launcher = self.launch(
+            self.launcher_with_ad(ad, self.proxy.url(GAMES_HOST, game_path)))
+        self.wait_requests("/ad.html", ADS_HOST)
+        time.sleep(0.5)
+        self.click_in(launcher, upper=True)
+        self.wait_game(program)
+        # Requested by the launcher's navigation, then by the game window.
+        self.wait_requests(game_path, GAMES_HOST, count=2)
+        self.assertNotIn("ignoring", program.output())
 
 
 class GameAddressTest(PageRulesTestCase):

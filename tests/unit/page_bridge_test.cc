@@ -291,3 +291,27 @@ TEST(PageBridgeTest, NavigationsOfEachFrameAndWhatIsRefused) {
 }
 
 }  // namespace
+
+TEST(PageBridgeTest, FrameActivationsNameTheFrameOrAreRefused) {
+  const PageValue::Object activation = {{"kind", Text("activation")},
+                                        {"origin", Text("http://ads.other.test")},
+                                        {"ancestors", List({Text(kLauncher)})}};
+  const std::optional<ScriptCaller> frame = platform::ReadFrameActivation(Object(activation));
+  ASSERT_TRUE(frame);
+  EXPECT_FALSE(frame->top_document);
+  EXPECT_EQ(frame->origin, "http://ads.other.test");
+  EXPECT_EQ(frame->ancestor_origins, std::vector<std::string>{kLauncher});
+
+  const std::pair<const char*, PageValue> refused[] = {
+      {"another kind", With(activation, "kind", Text("external"))},
+      {"no origin", With(activation, "origin", std::nullopt)},
+      {"origin of another type", With(activation, "origin", Number(1))},
+      {"no ancestors", With(activation, "ancestors", std::nullopt)},
+      {"too many ancestors",
+       With(activation, "ancestors", Texts(kMaxAncestorOrigins + 1, kLauncher))},
+      {"no object", Text("activation")},
+  };
+  for (const auto& [what, report] : refused) {
+    EXPECT_FALSE(platform::ReadFrameActivation(report)) << what;
+  }
+}
