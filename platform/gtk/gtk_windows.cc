@@ -127,7 +127,9 @@ void OnShapeChanged(gpointer, WindowRef* ref) {
 }
 
 gboolean OnMappedLayered(GtkWidget* window, GdkEvent*, WindowRef* ref) {
-  gtk_widget_input_shape_combine_region(window, nullptr);
+  // Cleared first so that GDK sends the shape again, which X11 window managers need (see the
+  // connection below); a Wayland compositor keeps it, and must never see it cleared.
+  if (x11::IsX11(window)) gtk_widget_input_shape_combine_region(window, nullptr);
   OnShapeChanged(window, ref);
   return FALSE;
 }
