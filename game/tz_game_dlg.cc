@@ -26,7 +26,8 @@ std::string ComposeGameTitle(const std::string& server_label) {
 }
 
 CTzGameDlg::CTzGameDlg(platform::Wnd* parent)
-    : platform::DHtmlDialog(IDD_GAME_DIALOG, IDR_HTML_GAME_START, parent) {}
+    : platform::DHtmlDialog(IDD_GAME_DIALOG, IDR_HTML_GAME_START, parent,
+                            platform::BrowserUse::kGameClient) {}
 
 void CTzGameDlg::SetLaunchParams(std::string url, std::string extra) {
   m_strGameUrl = std::move(url);
@@ -117,7 +118,8 @@ void CTzGameDlg::ToggleFullScreen() {
 }
 
 void CTzGameDlg::RefreshGame() {
-  Navigate(m_strGameUrl);
+  // As a reload: F5 must bring a fresh page even when the game's script hangs.
+  NavigateAgain(m_strGameUrl);
 }
 
 void CTzGameDlg::OnSize(int /*cx*/, int /*cy*/) {
@@ -164,5 +166,6 @@ void CTzGameDlg::OnPageFullScreen(int /*control_id*/, bool entered) {
 }
 
 void CTzGameDlg::OnWebProcessGone(int /*control_id*/) {
-  RefreshGame();
+  // The page's process is gone already: a plain load starts a fresh one.
+  Navigate(m_strGameUrl);
 }

@@ -3,6 +3,7 @@
 // Wnd, Dialog and the other platform classes, which hold the backend-neutral rules.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,10 @@
 namespace platform {
 
 class Runtime;
+
+// How long a reload the user asked for may wait for its load to start before the page is taken
+// for stuck in its script (WebNavigateAgain).
+inline constexpr std::chrono::seconds kStuckReloadGrace{2};
 
 struct TopLevelSpec {
   std::string title;
@@ -36,6 +41,10 @@ struct ControlSpec {
   bool visible = true;
   bool fill_parent = false;  // follows the parent's client area on every resize
   std::string text;
+  // Web views: the view of a game client rather than of a browser tab. Its page's timers run at
+  // full speed while the window is hidden, minimized or covered, and it may play sound without
+  // a click. Other views keep the engine's defaults.
+  bool game_client = false;
 };
 
 // How a top-level is shown. kShow maps it in its present state; kRestore leaves minimized,
@@ -128,6 +137,10 @@ class Backend {
   virtual void SetImageButtonLook(WindowId button, const ImageButtonLook& look) = 0;
 
   virtual void WebNavigate(WindowId view, const std::string& url) = 0;
+  // Navigates to `url` again, as a reload the user asked for. A page stuck in its script cannot
+  // start the load: when none has started within kStuckReloadGrace, the view's content process
+  // is ended (not counted as a crash) and `url` loaded in a fresh one.
+  virtual void WebNavigateAgain(WindowId view, const std::string& url) = 0;
   virtual void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) = 0;
   virtual std::string WebGetUri(WindowId view) = 0;
   // Silent: script dialogs, permission requests and HTTP authentication are answered without

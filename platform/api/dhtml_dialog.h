@@ -17,13 +17,21 @@ class AutomationObject {
   virtual void InvokeMethod(const std::string& name, const std::vector<ScriptValue>& args) = 0;
 };
 
+// What the dialog's own browser shows: pages as a browser tab does, or a game, whose page keeps
+// its timers at full speed while hidden and may play sound without a click.
+enum class BrowserUse { kPages, kGameClient };
+
 class DHtmlDialog : public Dialog {
  public:
   // `html_resource_id` 0: no browser of the dialog's own.
-  DHtmlDialog(int template_id, int html_resource_id, Wnd* parent);
+  DHtmlDialog(int template_id, int html_resource_id, Wnd* parent,
+              BrowserUse use = BrowserUse::kPages);
 
   // Starts a top-level navigation of the dialog's own browser.
   void Navigate(const std::string& url);
+  // Navigates the dialog's own browser to `url` again as a user's reload, which also recovers a
+  // page stuck in its script (Backend::WebNavigateAgain).
+  void NavigateAgain(const std::string& url);
   // The object hosted web views hand to their pages as window.external, when the dialog
   // grants it (CanAccessExternal). Not owned. Its methods are called only from the top
   // document and from frames of its site (MayUseExternal).
@@ -57,6 +65,7 @@ class DHtmlDialog : public Dialog {
   void LogRefusedCaller(const ScriptCaller& caller);
 
   int html_resource_id_;
+  BrowserUse browser_use_;
   WindowId browser_ = kNoWindow;
   AutomationObject* external_ = nullptr;
   std::set<std::string> refused_origins_;  // logged already

@@ -12,8 +12,8 @@ namespace {
 constexpr std::size_t kMaxLoggedOrigins = 32;
 }  // namespace
 
-DHtmlDialog::DHtmlDialog(int template_id, int html_resource_id, Wnd* parent)
-    : Dialog(template_id, parent), html_resource_id_(html_resource_id) {}
+DHtmlDialog::DHtmlDialog(int template_id, int html_resource_id, Wnd* parent, BrowserUse use)
+    : Dialog(template_id, parent), html_resource_id_(html_resource_id), browser_use_(use) {}
 
 bool DHtmlDialog::OnInitDialog() {
   const bool result = Dialog::OnInitDialog();
@@ -24,6 +24,7 @@ bool DHtmlDialog::OnInitDialog() {
   request.control_id = kDHtmlBrowserControlId;
   request.rect = Rect::FromXYWH(0, 0, GetWindowRect().Width(), GetWindowRect().Height());
   request.fill_parent = true;
+  request.game_client = browser_use_ == BrowserUse::kGameClient;
   browser_ = runtime.CreateControl(m_hWnd, request, WS_VISIBLE);
   if (auto page = FindResource(RT_HTML, html_resource_id_)) {
     runtime.backend().WebLoadHtml(browser_, std::string(page->begin(), page->end()), "about:blank");
@@ -34,6 +35,11 @@ bool DHtmlDialog::OnInitDialog() {
 void DHtmlDialog::Navigate(const std::string& url) {
   if (Runtime::Current().IsWindow(browser_))
     Runtime::Current().backend().WebNavigate(browser_, url);
+}
+
+void DHtmlDialog::NavigateAgain(const std::string& url) {
+  if (Runtime::Current().IsWindow(browser_))
+    Runtime::Current().backend().WebNavigateAgain(browser_, url);
 }
 
 void DHtmlDialog::AllowPageFullScreen() {

@@ -92,6 +92,7 @@ class GtkBackend : public Backend {
   void SetImageButtonLook(WindowId button, const ImageButtonLook& look) override;
 
   void WebNavigate(WindowId view, const std::string& url) override;
+  void WebNavigateAgain(WindowId view, const std::string& url) override;
   void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) override;
   std::string WebGetUri(WindowId view) override;
   void WebSetSilent(WindowId view, bool silent) override;
@@ -129,8 +130,8 @@ class GtkBackend : public Backend {
   // (another start's, a tray host's); the next BringToTop uses it up.
   void OfferActivationToken(std::string token) { activation_token_ = std::move(token); }
 
-  // Web views (gtk_web_views.cc).
-  GtkWidget* CreateWebView(NativeWindow& control);
+  // Web views (gtk_web_views.cc); see ControlSpec::game_client.
+  GtkWidget* CreateWebView(NativeWindow& control, bool game_client);
   // Takes the view away from the control for retirement (gtk_view_retirement.h).
   void ReleaseWebView(NativeWindow& control);
 

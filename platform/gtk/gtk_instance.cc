@@ -26,6 +26,7 @@
 
 #include "platform/api/log.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_drawing_path.h"
 #include "platform/gtk/gtk_owned.h"
 #include "platform/gtk/gtk_sandbox.h"
 
@@ -241,8 +242,10 @@ bool GtkBackend::ClaimInstance() {
   // The token this start came with goes to the running program, if there is one. A first start
   // does not use it: its windows are new ones, which the compositor places by its own rules.
   if (!ClaimInstanceFor(*this, std::exchange(activation_token_, {}))) return false;
-  // The program goes on to show its page; whether the sandbox can run is found out meanwhile.
+  // The program goes on to show its page; whether the sandbox can run, and how pages draw here,
+  // are found out meanwhile.
   StartSandboxTrial();
+  StartDrawingPathProbe();
   return true;
 }
 

@@ -49,8 +49,9 @@ guint Seconds(std::chrono::seconds interval) {
 
 }  // namespace
 
-PageFailures::PageFailures(WebKitWebView* view)
+PageFailures::PageFailures(WebKitWebView* view, RecoveringLoads& loads)
     : view_(view),
+      loads_(loads),
       monitor_(Ref(g_network_monitor_get_default())),
       network_handler_(monitor_.get(), "network-changed", G_CALLBACK(OnNetworkChanged), this),
       network_available_(g_network_monitor_get_network_available(monitor_.get())) {
@@ -173,7 +174,7 @@ void PageFailures::Show(const std::string& uri, PageFailure failure) {
 
 void PageFailures::Retry() {
   retry_timer_.reset();
-  webkit_web_view_load_uri(view_, failed_uri_.c_str());
+  loads_.Load(failed_uri_);
 }
 
 }  // namespace platform::gtk

@@ -12,13 +12,14 @@
 
 #include "platform/api/page_failure.h"
 #include "platform/gtk/gtk_owned.h"
+#include "platform/gtk/gtk_stuck_reload.h"
 
 namespace platform::gtk {
 
 class PageFailures {
  public:
-  // Watches `view`, which must outlive this object.
-  explicit PageFailures(WebKitWebView* view);
+  // Watches `view`; retries go through `loads`. Both must outlive this object.
+  PageFailures(WebKitWebView* view, RecoveringLoads& loads);
   PageFailures(const PageFailures&) = delete;
   PageFailures& operator=(const PageFailures&) = delete;
 
@@ -52,6 +53,7 @@ class PageFailures {
   bool RetriesByItself() const { return failure_ != PageFailure::kCrashed; }
 
   WebKitWebView* view_;
+  RecoveringLoads& loads_;
   Owned<GNetworkMonitor> monitor_;  // the process's monitor
   std::vector<SignalConnection> view_handlers_;
   SignalConnection network_handler_;

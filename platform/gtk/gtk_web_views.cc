@@ -11,9 +11,11 @@
 #include "platform/api/top_document_trust.h"
 #include "platform/api/web_address.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_drawing_path.h"
 #include "platform/gtk/gtk_owned.h"
 #include "platform/gtk/gtk_page_failures.h"
 #include "platform/gtk/gtk_sandbox.h"
+#include "platform/gtk/gtk_stuck_reload.h"
 #include "platform/gtk/gtk_view_retirement.h"
 
 #include <glib/gstdio.h>
@@ -183,7 +185,7 @@ std::string WithLimits(std::string_view function, std::initializer_list<std::siz
 
 struct WebViewState {
   WebViewState(GtkBackend& backend, WindowId id, WebKitWebView* view)
-      : backend(backend), id(id), view(view), failures(view) {}
+      : backend(backend), id(id), view(view), loads(view), failures(view, loads) {}
   WebKitUserContentManager* manager() { return webkit_web_view_get_user_content_manager(view); }
   // Handles messages of `handler` with `callback`. The content manager may outlive the view.
   void OnScriptMessages(const char* handler, GCallback callback) {
@@ -197,6 +199,7 @@ struct WebViewState {
   GtkBackend& backend;
   WindowId id;
   WebKitWebView* view;  // not owned: the state lives in the view's object data
+  RecoveringLoads loads;
   PageFailures failures;
   bool silent = false;
   bool external = false;
@@ -402,6 +405,8 @@ gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
 void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                             gpointer data) {
   auto& state = *static_cast<WebViewState*>(data);
+  // Ended to recover a stuck page, which is loaded again at once.
+  if (state.loads.TakeEndedOnPurpose()) return;
   if (!state.failures.AfterProcessEnded(reason)) return;
   state.backend.runtime().Post(Message::For(state.id, MessageKind::kWebProcessGone));
 }
@@ -511,6 +516,33 @@ void OnExternalLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer 
   }
 }
 
+// --- Game clients ---
+
+// The engine's switch that slows the timers of pages in hidden windows to one a second.
+constexpr char kHiddenPageTimerThrottling[] = "HiddenPageDOMTimerThrottling";
+
+// A game keeps running while its window is hidden to the tray, minimized or covered: its timers,
+// network and audio go on as when it is shown (animation frames still pause while nothing shows).
+void KeepTimersAtFullSpeed(WebKitSettings* settings) {
+  g_autoptr(WebKitFeatureList) features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), kHiddenPageTimerThrottling) == 0) {
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+      return;
+    }
+  }
+  LogLine({"this web engine cannot keep a hidden game's timers at full speed"});
+}
+
+// A game may start its music without a click: the player started the game. Other views keep
+// the engine's default, where only muted media play by themselves.
+Owned<WebKitWebsitePolicies> PoliciesFor(bool game_client) {
+  if (!game_client) return Owned<WebKitWebsitePolicies>(webkit_website_policies_new());
+  return Owned<WebKitWebsitePolicies>(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+}
+
 // Run in our own script world, where page script cannot have replaced the document's methods.
 constexpr char kLeaveFullScreenScript[] =
     "if (document.fullscreenElement) document.exitFullscreen();";
@@ -522,13 +554,19 @@ std::optional<std::string> GtkBackend::UnusableWebDataFolder() {
   return unusable_data_folder;
 }
 
-GtkWidget* GtkBackend::CreateWebView(NativeWindow& control) {
+GtkWidget* GtkBackend::CreateWebView(NativeWindow& control, bool game_client) {
   // The first view makes the web context, which waits for the sandbox's trial run.
   ShowFirstFrames();
   Owned<WebKitUserContentManager> manager(webkit_user_content_manager_new());
+  // Settings and policies of its own for each view: the game's differ from the launcher's.
+  Owned<WebKitSettings> settings(webkit_settings_new());
+  ApplyDrawingPath(settings.get());
+  if (game_client) KeepTimersAtFullSpeed(settings.get());
+  Owned<WebKitWebsitePolicies> policies = PoliciesFor(game_client);
   // One content manager per view: window.external is given to some views only.
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(),
-                                            "user-content-manager", manager.get(), nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), "user-content-manager", manager.get(),
+      "settings", settings.get(), "website-policies", policies.get(), nullptr));
   auto* state = new WebViewState(*this, control.id, view);
   g_object_set_data_full(G_OBJECT(view), kStateKey, state,
                          [](gpointer data) { delete static_cast<WebViewState*>(data); });
@@ -589,6 +627,13 @@ void GtkBackend::WebLoadHtml(WindowId view, const std::string& html, const std::
   if (!state) return;
   webkit_web_view_load_html(state->view, html.c_str(),
                             base_uri.empty() ? nullptr : base_uri.c_str());
+}
+
+void GtkBackend::WebNavigateAgain(WindowId view, const std::string& url) {
+  WebViewState* state = FindState(*this, view);
+  if (!state) return;
+  state->navigated_url = url;
+  state->loads.Load(url);
 }
 
 std::string GtkBackend::WebGetUri(WindowId view) {

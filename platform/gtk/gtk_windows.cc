@@ -357,7 +357,7 @@ WindowId GtkBackend::CreateControl(WindowId parent_id, const ControlSpec& reques
       break;
     }
     case ControlKind::kWebView:
-      widget = CreateWebView(control);
+      widget = CreateWebView(control, request.game_client);
       break;
   }
   control.widget = OwnWidget(widget);

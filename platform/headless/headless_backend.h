@@ -158,6 +158,7 @@ class HeadlessBackend : public Backend {
 
   // Calls on windows that are not web views do nothing, as on the real engine.
   void WebNavigate(WindowId view, const std::string& url) override;
+  void WebNavigateAgain(WindowId view, const std::string& url) override;
   void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) override;
   std::string WebGetUri(WindowId view) override;
   void WebSetSilent(WindowId view, bool silent) override;

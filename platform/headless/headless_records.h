@@ -28,8 +28,10 @@ struct ImageButtonRecord {
 
 struct WebViewRecord {
   std::vector<std::string> navigations;  // URLs the host asked for, in order
-  std::string html;                      // the last HTML loaded from memory
-  std::string uri;                       // what the view reports as its current URI
+  std::vector<std::string> reloads;      // those of them navigated again as a user's reload
+  bool game_client = false;
+  std::string html;  // the last HTML loaded from memory
+  std::string uri;   // what the view reports as its current URI
   bool silent = false;
   bool external_exposed = false;
   bool full_screen_allowed = false;

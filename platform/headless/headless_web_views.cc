@@ -37,6 +37,11 @@ void HeadlessBackend::WebLoadHtml(WindowId view, const std::string& html,
   }
 }
 
+void HeadlessBackend::WebNavigateAgain(WindowId view, const std::string& url) {
+  if (WindowRecord* record = FindWebView(view)) record->web.reloads.push_back(url);
+  WebNavigate(view, url);
+}
+
 std::string HeadlessBackend::WebGetUri(WindowId view) {
   const WindowRecord* record = FindWebView(view);
   return record ? record->web.uri : std::string();

@@ -33,6 +33,8 @@ KELVARIN_E2E_PACKAGES=(
   desktop-file-utils appstream
   openssl # a certificate for the HTTPS server whose certificate the program must refuse
   weston sway # headless Wayland compositors of the Wayland tier (sway's IPC through swaymsg)
+  # a sound server with a null sink, and the web engine's way to it, for pages that play sound
+  pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio gstreamer1.0-plugins-good
 )
 
 # Installs those of the given packages that are not installed yet, refreshing the package

@@ -229,6 +229,8 @@ TEST_F(GameWindowTest, OpensMaximizedOnTheGameWithItsTitleIconsAndTrayIcon) {
     // The game page gets no window.external, and cannot leave the game addresses.
     EXPECT_FALSE(Page().external_exposed);
     EXPECT_TRUE(Page().game_addresses_only);
+    // A game client's view: full-speed timers while hidden, sound without a click.
+    EXPECT_TRUE(Page().game_client);
     EXPECT_FALSE(backend_.RaiseExternalCall(Browser(), "outLink", {}));
 
     const auto icons = backend_.TrayIcons();
@@ -289,6 +291,8 @@ TEST_P(GameKeyTest, PressedInThePage) {
     ExpectMode(c.after);
     if (c.reloads) {
       EXPECT_EQ(Page().navigations, (std::vector<std::string>{kGameUrl, kGameUrl}));
+      // As a reload, which recovers a page stuck in its script.
+      EXPECT_EQ(Page().reloads, std::vector<std::string>{kGameUrl});
       EXPECT_EQ(Page().uri, kGameUrl);
     } else {
       EXPECT_EQ(Page().navigations, std::vector<std::string>{kGameUrl});
@@ -627,6 +631,7 @@ TEST_F(GameWindowTest, LoadsTheGameAgainWhenTheWebProcessDies) {
   backend_.Then([&] { backend_.RaiseWebProcessGone(Browser()); });
   backend_.Then([&] {
     EXPECT_EQ(Page().navigations, (std::vector<std::string>{kGameUrl, kGameUrl}));
+    EXPECT_TRUE(Page().reloads.empty());  // a plain load: the old process is gone already
     EXPECT_EQ(Page().uri, kGameUrl);
     ExpectMode(Mode::kFullScreen);
   });

@@ -40,6 +40,7 @@ TEST_F(LauncherTest, ComesUpCentredWithItsSkinOverlayAndControls) {
     EXPECT_TRUE(browser.web.silent);
     EXPECT_TRUE(browser.web.external_exposed);
     EXPECT_FALSE(browser.web.game_addresses_only);
+    EXPECT_FALSE(browser.web.game_client);  // the engine's defaults
 
     struct ButtonCase {
       int id;

@@ -1,0 +1,120 @@
+#include "platform/gtk/gtk_drawing_path.h"
+
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/api/drawing_path.h"
+#include "platform/gtk/gtk_owned.h"
+
+namespace platform::gtk {
+namespace {
+
+// The EGL display the probe reads from: Mesa's surfaceless platform where there is one (no
+// window system involved), otherwise the default display.
+EGLDisplay OpenDisplay() {
+  if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
+    EGLDisplay display =
+        eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
+  }
+  EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+  if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
+  return EGL_NO_DISPLAY;
+}
+
+// GL_RENDERER of an OpenGL ES context on the desktop's EGL, or nothing when no context can be
+// made. The display is left initialized: the engine may share it, and EGL does not count
+// initializations.
+std::optional<std::string> ReadRenderer() {
+  EGLDisplay display = OpenDisplay();
+  if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_ES_API)) return std::nullopt;
+  const EGLint config_wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                  EGL_OPENGL_ES2_BIT, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint configs = 0;
+  if (!eglChooseConfig(display, config_wanted, &config, 1, &configs) || configs < 1) {
+    return std::nullopt;
+  }
+  const EGLint context_wanted[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_wanted);
+  if (context == EGL_NO_CONTEXT) return std::nullopt;
+  const EGLint surface_wanted[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+  EGLSurface surface = eglCreatePbufferSurface(display, config, surface_wanted);
+  std::optional<std::string> renderer;
+  if (surface != EGL_NO_SURFACE && eglMakeCurrent(display, surface, surface, context)) {
+    if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
+      renderer = name;
+    }
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  }
+  if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
+  eglDestroyContext(display, context);
+  eglReleaseThread();
+  return renderer;
+}
+
+// The main thread's view of the probe. Touched on the main thread only.
+struct Decision {
+  bool started = false;
+  std::optional<DrawingPath> path;
+  std::vector<Owned<WebKitSettings>> waiting;  // settings made before the answer
+};
+
+Decision& TheDecision() {
+  static Decision decision;
+  return decision;
+}
+
+void Apply(WebKitSettings* settings, DrawingPath path) {
+  webkit_settings_set_hardware_acceleration_policy(
+      settings, path == DrawingPath::kAccelerated ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                  : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+// On the main thread: the probe's answer, a renderer name or nullptr, owned by this call.
+gboolean OnProbeAnswered(gpointer data) {
+  std::optional<std::string> renderer;
+  if (data) {
+    renderer = static_cast<const char*>(data);
+    g_free(data);
+  }
+  LogDrawingPath(renderer);
+  Decision& decision = TheDecision();
+  decision.path = ChooseDrawingPath(renderer);
+  for (const Owned<WebKitSettings>& settings : decision.waiting) {
+    Apply(settings.get(), *decision.path);
+  }
+  decision.waiting.clear();
+  return G_SOURCE_REMOVE;
+}
+
+gpointer Probe(gpointer) {
+  const std::optional<std::string> renderer = ReadRenderer();
+  g_idle_add(OnProbeAnswered, renderer ? g_strdup(renderer->c_str()) : nullptr);
+  return nullptr;
+}
+
+}  // namespace
+
+void StartDrawingPathProbe() {
+  Decision& decision = TheDecision();
+  if (decision.started) return;
+  decision.started = true;
+  g_thread_unref(g_thread_new("kelvarin-gl-probe", Probe, nullptr));
+}
+
+void ApplyDrawingPath(WebKitSettings* settings) {
+  StartDrawingPathProbe();
+  Decision& decision = TheDecision();
+  if (decision.path) {
+    Apply(settings, *decision.path);
+  } else {
+    decision.waiting.push_back(Ref(settings));
+  }
+}
+
+}  // namespace platform::gtk

@@ -1,0 +1,41 @@
+#include "platform/gtk/gtk_stuck_reload.h"
+
+#include <chrono>
+#include <utility>
+
+#include "platform/api/backend.h"
+#include "platform/api/log.h"
+
+namespace platform::gtk {
+
+RecoveringLoads::RecoveringLoads(WebKitWebView* view)
+    : view_(view), load_handler_(view, "load-changed", G_CALLBACK(OnLoadChanged), this) {}
+
+void RecoveringLoads::Load(const std::string& uri) {
+  uri_ = uri;
+  const auto grace = std::chrono::duration_cast<std::chrono::milliseconds>(kStuckReloadGrace);
+  overdue_.reset(g_timeout_add(static_cast<guint>(grace.count()), OnOverdue, this));
+  webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+bool RecoveringLoads::TakeEndedOnPurpose() {
+  return std::exchange(ending_, false);
+}
+
+void RecoveringLoads::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_STARTED) static_cast<RecoveringLoads*>(data)->overdue_.reset();
+}
+
+gboolean RecoveringLoads::OnOverdue(gpointer data) {
+  auto& self = *static_cast<RecoveringLoads*>(data);
+  self.overdue_.release();
+  LogLine({"the page did not take up the load of \"", PageText{self.uri_}, "\" within ",
+           std::to_string(kStuckReloadGrace.count()),
+           " s: ending its web process and loading it in a fresh one"});
+  self.ending_ = true;
+  webkit_web_view_terminate_web_process(self.view_);
+  webkit_web_view_load_uri(self.view_, self.uri_.c_str());
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace platform::gtk
