@@ -20,6 +20,9 @@ LAUNCHER_TITLE = "Kelvarin"
 PROMPT_TITLE = "退出游戏"
 GAME_TITLE = "Kelvarin  【F5刷新】【F11全屏】【F12最小托盘】"
 SKIN_SIZE = (1257, 877)
+# A bus address that leads nowhere: the program finds no session bus, and one program per user
+# is kept by the lock in its data folder instead.
+NO_BUS = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/kelvarin-e2e-bus"}
 # Points of the launcher in logical pixels: the skin's top rows are fully transparent; the
 # panel's frame is opaque; the minimize and close buttons (the centres of their rectangles).
 TRANSPARENT_POINT = (50, 10)
@@ -137,11 +140,11 @@ class SwayLauncherTest(SwayTestCase):
 
 
 class SwayGameTest(SwayTestCase):
-    def open_game(self, tray_host):
+    def open_game(self, tray_host, env=None):
         self.watcher = self.start_tray_watcher() if tray_host else None
         self.server = self.start_http_server(GAME_PAGES)
         self.program = self.start_program({"client_web": self.server.url("/launch.html")},
-                                          env=PROTOCOL_LOG_ENV)
+                                          env=dict(PROTOCOL_LOG_ENV, **(env or {})))
         game = wait_sway_window(self.program, name=GAME_TITLE, timeout=30)
         self.assertEqual(game["app_id"], APP_ID)
         wait_until(lambda: self.loads() == 1, what="the game page")
@@ -195,13 +198,19 @@ class SwayGameTest(SwayTestCase):
         self.assertEqual(self.loads(), 2, "the game page was not loaded anew")
 
     def test_f12_without_a_tray_host_minimizes_and_a_second_start_activates_it(self):
-        self.open_game(tray_host=False)
+        self.minimize_and_start_again({})
+
+    def test_without_a_session_bus_the_lock_carries_the_second_start_token(self):
+        self.minimize_and_start_again(NO_BUS)
+
+    def minimize_and_start_again(self, env):
+        self.open_game(tray_host=False, env=env)
         self.input.key("F12")
         wait_until(lambda: self.log().arguments("xdg_toplevel", "set_minimized"), 5,
                    what="the game window minimized")
         token = self.input.activation_token(APP_ID)
         second = self.start_program({"client_web": self.server.url("/launch.html")},
-                                    env={"XDG_ACTIVATION_TOKEN": token})
+                                    env=dict(env, XDG_ACTIVATION_TOKEN=token))
         self.assertEqual(second.wait_exit(), 0, second.output())
         wait_until(lambda: token in self.activations(), 5, what="the window activated")
         self.assertIsNotNone(self.game())
