@@ -62,10 +62,14 @@ void CTranslucentApp::ReturnToLauncher() {
 
 void CTranslucentApp::WarnIfLoginsCannotBeKept(platform::WindowId owner) {
   if (warned_logins_not_kept_) return;
-  const std::optional<std::string> folder = platform::UnusableWebDataFolder();
-  if (!folder) return;
+  const std::optional<std::string> data = platform::UnusableWebDataFolder();
+  const std::optional<std::string> cache = platform::UnusableWebCacheFolder();
+  if (!data && !cache) return;
   warned_logins_not_kept_ = true;
-  const std::string text = kLoginsNotKeptBefore + *folder + kLoginsNotKeptAfter;
+  std::string text;
+  if (data) text = kLoginsNotKeptBefore + *data + kLoginsNotKeptAfter;
+  if (cache)
+    text += (text.empty() ? "" : "\n") + (kCacheNotKeptBefore + *cache + kCacheNotKeptAfter);
   if (!platform::ShowNotice(owner, text, kProductName)) {
     platform::LogLine({text});
   }

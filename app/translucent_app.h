@@ -16,7 +16,8 @@ class CTranslucentApp : public platform::WinApp {
   // ends. Called from the game window's close handler.
   void ReturnToLauncher();
   // Says once per run, in a box owned by `owner` (on stderr when none can be shown), that
-  // logins will not be kept, when the folder meant for them cannot be used.
+  // logins will not be kept, when the folder meant for them cannot be used, and that the cache
+  // lives in a temporary folder, when the cache folder cannot be used.
   void WarnIfLoginsCannotBeKept(platform::WindowId owner);
 
  protected:

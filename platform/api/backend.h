@@ -170,8 +170,9 @@ class Backend {
 
   // An informing box with an OK button over `owner`'s top-level; see ShowNotice.
   virtual bool ShowNotice(WindowId owner, const std::string& text, const std::string& caption) = 0;
-  // See UnusableWebDataFolder.
+  // See UnusableWebDataFolder and UnusableWebCacheFolder.
   virtual std::optional<std::string> UnusableWebDataFolder() = 0;
+  virtual std::optional<std::string> UnusableWebCacheFolder() = 0;
   virtual std::unique_ptr<TrayIcon> AddTrayIcon(WindowId owner, int icon_id, const Image& icon,
                                                 const std::string& tooltip) = 0;
 };

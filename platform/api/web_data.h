@@ -10,4 +10,8 @@ namespace platform {
 // written there); the views then keep their data for this run only. Nothing when it is usable.
 std::optional<std::string> UnusableWebDataFolder();
 
+// The folder meant for the web views' cache, when it cannot be used; a temporary folder then
+// takes its place for this run. Nothing when it is usable.
+std::optional<std::string> UnusableWebCacheFolder();
+
 }  // namespace platform

@@ -15,4 +15,8 @@ std::optional<std::string> UnusableWebDataFolder() {
   return Runtime::Current().backend().UnusableWebDataFolder();
 }
 
+std::optional<std::string> UnusableWebCacheFolder() {
+  return Runtime::Current().backend().UnusableWebCacheFolder();
+}
+
 }  // namespace platform

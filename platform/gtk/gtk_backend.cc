@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "platform/api/icon.h"
+#include "platform/gtk/gtk_user_folders.h"
 #include "platform/gtk/gtk_view_retirement.h"
 #include "platform/gtk/gtk_wayland.h"
 
@@ -26,6 +27,8 @@ std::string TakeStartActivationToken() {
 }  // namespace
 
 std::unique_ptr<Backend> CreateGtkBackend() {
+  // Before GLib or GTK read the user's folders: GLib keeps its first answer.
+  gtk::ReplaceUnusableBaseFolders();
   std::string activation_token = TakeStartActivationToken();
   // GDK's own choice: Wayland where the session is Wayland's, X11 otherwise (GDK_BACKEND=x11
   // still picks X11, through XWayland). The desktop's scale factor (GDK_SCALE or its settings)
@@ -88,6 +91,7 @@ GtkBackend::GtkBackend() {
 GtkBackend::~GtkBackend() {
   while (!windows_.empty()) DestroyWindow(windows_.begin()->first);
   FinishRetiringWebViews();
+  RemoveTemporaryFolders();
 }
 
 void GtkBackend::Attach(Runtime& runtime) {

@@ -6,6 +6,7 @@
 #include "platform/api/browser_launch_gate.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_sandbox.h"
+#include "platform/gtk/gtk_user_folders.h"
 
 #include <libsoup/soup.h>
 
@@ -27,6 +28,7 @@ void OpenInUserBrowser(const char* uri) {
   if (!display) return;
   g_autoptr(GdkAppLaunchContext) launch = gdk_display_get_app_launch_context(display);
   LeaveSandboxSettingsBehind(G_APP_LAUNCH_CONTEXT(launch));
+  LeaveReplacedFoldersBehind(G_APP_LAUNCH_CONTEXT(launch));
   // Asynchronous: looking up and starting the browser may wait on D-Bus.
   g_app_info_launch_default_for_uri_async(uri, G_APP_LAUNCH_CONTEXT(launch), nullptr, nullptr,
                                           nullptr);

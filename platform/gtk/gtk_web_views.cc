@@ -16,6 +16,7 @@
 #include "platform/gtk/gtk_page_failures.h"
 #include "platform/gtk/gtk_sandbox.h"
 #include "platform/gtk/gtk_stuck_reload.h"
+#include "platform/gtk/gtk_user_folders.h"
 #include "platform/gtk/gtk_view_retirement.h"
 
 #include <glib/gstdio.h>
@@ -241,30 +242,45 @@ bool MakePrivateDirectory(const std::string& path) {
   return true;
 }
 
-// The data folder, when the shared context found it unusable.
+// The data and cache folders, when the shared context found them unusable.
 std::optional<std::string> unusable_data_folder;
+std::optional<std::string> unusable_cache_folder;
+
+// The cache folder for this run: the program's own, or a private temporary folder in place of
+// one that cannot be used (kept in unusable_cache_folder).
+std::string UsableCacheFolder() {
+  g_autofree gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), "kelvarin", nullptr);
+  if (std::optional<std::string> broken = ReplacedProgramFolder(BaseFolder::kCache)) {
+    unusable_cache_folder = broken;
+    MakePrivateDirectory(cache_dir);  // in the temporary folder that stands in for the user's
+    return cache_dir;
+  }
+  if (MakePrivateDirectory(cache_dir)) return cache_dir;
+  LogLine({"cannot use the cache folder ", cache_dir, ": ", g_strerror(errno)});
+  unusable_cache_folder = cache_dir;
+  return MakeTemporaryFolder().value_or(cache_dir);
+}
 
 // One context for every view of the process, with persistent website data, so that a login made
 // in the launcher page is known to the game page and survives a restart. When the data folder
-// cannot be used, the data is kept in memory instead: the views work, logins last this run.
+// cannot be used, the data is kept in memory instead: the views work, logins last this run. A
+// cache folder that cannot be used is replaced by a temporary one.
 //
 // Cookies are accepted from every site, third parties included: publishers' launcher pages
 // commonly sign in through a login frame of another site, and the session that frame sets must
 // reach the game page. The views show only the publisher's pages, never arbitrary browsing.
 WebKitWebContext* CreateSharedContext() {
   const std::string data_dir = ProgramDataFolder();
-  g_autofree gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), "kelvarin", nullptr);
-  if (!MakePrivateDirectory(cache_dir)) {
-    LogLine({"cannot use the cache folder ", cache_dir, ": ", g_strerror(errno)});
-  }
+  const std::string cache_dir = UsableCacheFolder();
   Owned<WebKitWebsiteDataManager> data;
-  const bool persistent = MakePrivateDirectory(data_dir);
+  const std::optional<std::string> replaced_data = ReplacedProgramFolder(BaseFolder::kData);
+  const bool persistent = !replaced_data && MakePrivateDirectory(data_dir);
   if (persistent) {
     data.reset(webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
-                                               "base-cache-directory", cache_dir, nullptr));
+                                               "base-cache-directory", cache_dir.c_str(), nullptr));
   } else {
-    LogLine({"cannot use the data folder ", data_dir, ": ", g_strerror(errno)});
-    unusable_data_folder = data_dir;
+    if (!replaced_data) LogLine({"cannot use the data folder ", data_dir, ": ", g_strerror(errno)});
+    unusable_data_folder = replaced_data.value_or(data_dir);
     data.reset(webkit_website_data_manager_new_ephemeral());
   }
   webkit_website_data_manager_set_tls_errors_policy(data.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
@@ -552,6 +568,11 @@ constexpr char kLeaveFullScreenScript[] =
 std::optional<std::string> GtkBackend::UnusableWebDataFolder() {
   SharedContext();
   return unusable_data_folder;
+}
+
+std::optional<std::string> GtkBackend::UnusableWebCacheFolder() {
+  SharedContext();
+  return unusable_cache_folder;
 }
 
 GtkWidget* GtkBackend::CreateWebView(NativeWindow& control, bool game_client) {

@@ -88,6 +88,7 @@ class HeadlessBackend : public Backend {
   // --- Web data ----------------------------------------------------------------------------
   // The folder for the web views' data cannot be used (default: it can).
   void SetUnusableWebDataFolder(std::string folder) { unusable_web_data_folder_ = folder; }
+  void SetUnusableWebCacheFolder(std::string folder) { unusable_web_cache_folder_ = folder; }
 
   // --- Tray --------------------------------------------------------------------------------
   // Live icons, oldest first.
@@ -172,6 +173,9 @@ class HeadlessBackend : public Backend {
   bool ClaimInstance() override;
   bool ShowNotice(WindowId owner, const std::string& text, const std::string& caption) override;
   std::optional<std::string> UnusableWebDataFolder() override { return unusable_web_data_folder_; }
+  std::optional<std::string> UnusableWebCacheFolder() override {
+    return unusable_web_cache_folder_;
+  }
   std::unique_ptr<TrayIcon> AddTrayIcon(WindowId owner, int icon_id, const Image& icon,
                                         const std::string& tooltip) override;
 
@@ -221,6 +225,7 @@ class HeadlessBackend : public Backend {
   std::vector<std::weak_ptr<OpenQuestion>> open_questions_;
   std::vector<headless::BoxRecord> notices_;
   std::optional<std::string> unusable_web_data_folder_;
+  std::optional<std::string> unusable_web_cache_folder_;
 
   std::shared_ptr<TrayHost> tray_host_;
   std::vector<std::weak_ptr<const headless::TrayIconRecord>> tray_icons_;  // live while shown

@@ -478,6 +478,38 @@ TEST_F(HandOverTest, LoginsThatCannotBeKeptAreSaidOnceOverTheFirstLauncher) {
             "本次的登录信息在程序关闭后将不会保留。");
 }
 
+// Unusable web folders: which are, and what the one box over the first launcher says.
+struct UnusableFoldersCase {
+  bool data;
+  bool cache;
+  std::string text;
+};
+
+class UnusableFoldersTest : public HandOverTest,
+                            public testing::WithParamInterface<UnusableFoldersCase> {};
+
+constexpr char kDataNotice[] =
+    "无法创建或写入数据文件夹“/home/player/.local/share/kelvarin”。"
+    "本次的登录信息在程序关闭后将不会保留。";
+constexpr char kCacheNotice[] =
+    "无法创建或写入缓存文件夹“/home/player/.cache/kelvarin”。本次运行将使用临时文件夹。";
+
+TEST_P(UnusableFoldersTest, AreSaidInOneBox) {
+  if (GetParam().data) backend_.SetUnusableWebDataFolder("/home/player/.local/share/kelvarin");
+  if (GetParam().cache) backend_.SetUnusableWebCacheFolder("/home/player/.cache/kelvarin");
+  backend_.Then([&] { CloseLauncherWithYes(); });
+  EXPECT_EQ(app_.Run(), 0);
+  ASSERT_EQ(backend_.Notices().size(), 1u);
+  EXPECT_EQ(backend_.Notices().front().text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnusableFoldersTest,
+                         testing::Values(UnusableFoldersCase{true, false, kDataNotice},
+                                         UnusableFoldersCase{false, true, kCacheNotice},
+                                         UnusableFoldersCase{
+                                             true, true,
+                                             std::string(kDataNotice) + "\n" + kCacheNotice}));
+
 TEST_F(HandOverTest, ALauncherThatCannotBeMadeEndsTheProgramWithAFailure) {
   backend_.RefuseTopLevels(1);
   EXPECT_EQ(app_.Run(), 1);
