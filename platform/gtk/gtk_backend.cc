@@ -45,9 +45,7 @@ std::unique_ptr<Backend> CreateGtkBackend() {
   gdk_set_program_class(kDesktopId);
   gtk::wayland::UseAppId(kDesktopId);
   auto backend = std::make_unique<gtk::GtkBackend>();
-  // A start that only hands over to the running program passes its token on; a first start
-  // raises its first window with it.
-  backend->OfferActivationToken(std::move(activation_token));
+  backend->KeepStartToken(std::move(activation_token));
   return backend;
 }
 

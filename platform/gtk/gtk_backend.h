@@ -130,6 +130,10 @@ class GtkBackend : public Backend {
   // The xdg-activation token that came with a request to come to the front now on its way
   // (another start's, a tray host's); the next BringToTop uses it up.
   void OfferActivationToken(std::string token) { activation_token_ = std::move(token); }
+  // The xdg-activation token the desktop started this process with: a later start's goes to the
+  // running program; a first start's activates its first window shown, as any program the
+  // desktop starts activates its first window.
+  void KeepStartToken(std::string token) { start_token_ = std::move(token); }
 
   // Web views (gtk_web_views.cc); see ControlSpec::game_client.
   GtkWidget* CreateWebView(NativeWindow& control, bool game_client);
@@ -141,6 +145,7 @@ class GtkBackend : public Backend {
   std::map<WindowId, NativeWindow> windows_;
   WindowId next_id_ = 1;
   std::string activation_token_;
+  std::string start_token_;
 };
 
 // Sends a view's new windows to the user's default browser, keeps its print dialog shut and its

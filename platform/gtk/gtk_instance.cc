@@ -239,9 +239,12 @@ bool ClaimInstanceFor(GtkBackend& backend, const std::string& token) {
 }  // namespace
 
 bool GtkBackend::ClaimInstance() {
-  // The token this start came with goes to the running program, if there is one. A first start
-  // does not use it: its windows are new ones, which the compositor places by its own rules.
-  if (!ClaimInstanceFor(*this, std::exchange(activation_token_, {}))) return false;
+  // The token this start came with goes to the running program, if there is one; a first start
+  // keeps it for its first window.
+  if (!ClaimInstanceFor(*this, start_token_)) {
+    start_token_.clear();
+    return false;
+  }
   // The program goes on to show its page; whether the sandbox can run, and how pages draw here,
   // are found out meanwhile.
   StartSandboxTrial();

@@ -418,6 +418,11 @@ void GtkBackend::Present(WindowId window, Presentation how) {
       gtk_widget_show(widget);
       break;
   }
+  // The first window shown activates with the token the desktop started the program with, so
+  // that the compositor gives it the focus and ends the start's busy feedback.
+  if (how != Presentation::kHide && how != Presentation::kMinimize && !start_token_.empty()) {
+    wayland::Present(gtk_window, std::exchange(start_token_, {}));
+  }
   if (how == Presentation::kHide) {
     native->awaited =
         was_mapped ? NativeWindow::Awaited::kWithdrawn : NativeWindow::Awaited::kNothing;

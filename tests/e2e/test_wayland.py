@@ -139,6 +139,18 @@ class SwayLauncherTest(SwayTestCase):
         self.assertEqual(program.wait_exit(), 0, program.output()[-3000:])
 
 
+class SwayStartTest(SwayTestCase):
+    def test_a_start_from_the_desktop_activates_the_launcher_with_its_token(self):
+        server = self.start_http_server(PAGES)
+        token = self.input.activation_token(APP_ID)
+        program = self.start_program({"client_web": server.url("/blank.html")},
+                                     env=dict(PROTOCOL_LOG_ENV, XDG_ACTIVATION_TOKEN=token))
+        self.launcher(program)
+        log = ProtocolLog(program.output())
+        [launcher] = log.surfaces_titled(LAUNCHER_TITLE)
+        self.assertEqual(log.activations()[:1], [(token, launcher)])
+
+
 class SwayGameTest(SwayTestCase):
     def open_game(self, tray_host, env=None):
         self.watcher = self.start_tray_watcher() if tray_host else None
@@ -162,8 +174,7 @@ class SwayGameTest(SwayTestCase):
         return ProtocolLog(self.program.output())
 
     def activations(self):
-        return [arguments.split('"')[1]
-                for arguments in self.log().arguments("xdg_activation_v1", "activate")]
+        return [token for token, _surface in self.log().activations()]
 
     def test_keys_and_the_tray_and_a_second_start_bring_it_back(self):
         self.open_game(tray_host=True)

@@ -14,5 +14,7 @@ foreach(scale 1 2)
   kelvarin_add_e2e_test(test_wayland.SwayLauncherTest NAME wayland.SwayLauncherTest.scale${scale}
     LABELS wayland ENV E2E_WAYLAND=sway E2E_SCALE=${scale} E2E_SCREEN=${width}x${height}x24)
 endforeach()
+kelvarin_add_e2e_test(test_wayland.SwayStartTest NAME wayland.SwayStartTest
+  LABELS wayland ENV E2E_WAYLAND=sway)
 kelvarin_add_e2e_test(test_wayland.SwayGameTest NAME wayland.SwayGameTest
   LABELS wayland ENV E2E_WAYLAND=sway)

@@ -43,6 +43,25 @@ class ProtocolLog:
                 (re.match(rf"^\[\s*[\d.]+\] {interface}@\d+\.{event}\((.*)\)$", line)
                  for line in self.lines) if match]
 
+    def surfaces_titled(self, title):
+        """The ids of the wl_surfaces whose xdg_toplevel got `title`, in order."""
+        surface_of, found = {}, []
+        for name, object_id, method, arguments in self.requests:
+            if name == "xdg_wm_base" and method == "get_xdg_surface":
+                xdg_surface, surface = re.findall(r"@(\d+)", arguments)
+                surface_of[xdg_surface] = surface
+            elif name == "xdg_surface" and method == "get_toplevel":
+                surface_of[re.search(r"@(\d+)", arguments).group(1)] = surface_of.get(object_id)
+            elif (name == "xdg_toplevel" and method == "set_title"
+                  and arguments == f'"{title}"' and surface_of.get(object_id) not in found):
+                found.append(surface_of.get(object_id))
+        return found
+
+    def activations(self):
+        """(token, wl_surface id) of every xdg-activation the program asked for, in order."""
+        return [re.match(r'"(.*)", wl_surface@(\d+)$', arguments).groups()
+                for arguments in self.arguments("xdg_activation_v1", "activate")]
+
     def buffer_scales(self):
         return [int(arguments) for arguments in self.arguments("wl_surface", "set_buffer_scale")]
 
