@@ -145,9 +145,11 @@ void GtkBackend::DestroyWindow(WindowId window) {
   NativeWindow* native = Find(window);  // the product's destroy handling may not remove it
   if (!native) return;
   if (web_view) ReleaseWebView(*native);
+  OwnedWidget top_level = parent == kNoWindow ? std::move(native->widget) : nullptr;
   // Out of the table before the record's handles destroy its widget and free its pictures, so
   // that no handler run by the destruction finds the window.
   windows_.extract(window);
+  if (top_level) DestroyTopLevelWidget(std::move(top_level));
   if (NativeWindow* top = TopLevelOf(parent)) UpdateShape(*top);  // none for a top-level
 }
 

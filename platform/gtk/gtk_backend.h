@@ -47,6 +47,8 @@ struct NativeWindow {
   // What the last Present asked of the window manager, until AwaitPresented has seen it done.
   enum class Awaited { kNothing, kOnScreen, kWithdrawn };
   Awaited awaited = Awaited::kNothing;
+  // Shown and not drawn since: on Wayland not on the screen yet.
+  bool first_frame_pending = false;
   // The last key press given to the product's pre-translation. WebKit hands a key that the
   // page did not use back to the window as a copy of the same event; that copy must not be
   // pre-translated a second time (F11 would toggle twice).
@@ -126,6 +128,9 @@ class GtkBackend : public Backend {
   // now, once the window manager has mapped it, instead of when the loop next runs. X11 only: a
   // Wayland compositor shows a surface only with its first frame, so nothing empty shows there.
   void ShowFirstFrames();
+  // Destroys the widget of a top-level that goes, or on Wayland, while another top-level is on
+  // its way to the screen (a hand-over), keeps it there until the other's first frame.
+  void DestroyTopLevelWidget(OwnedWidget widget);
 
   // The xdg-activation token that came with a request to come to the front now on its way
   // (another start's, a tray host's); the next BringToTop uses it up.

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/gtk/gtk_owned.h"
+
 namespace platform::gtk::wayland {
 
 // Whether the widget is on a Wayland display.
@@ -22,5 +24,12 @@ void UseAppId(const char* app_id);
 // Without one GDK asks the compositor for a token of its own; a compositor that finds the request
 // unearned marks the window as wanting attention instead of raising it.
 void Present(GtkWindow* window, const std::string& token);
+
+// Keeps `leaving`, a top-level the program is done with, on the screen with its last frame until
+// `arriving` (shown, not drawn yet) has committed its first frame, or a second has passed, and
+// then destroys it. A compositor shows a surface only once it has a frame, so a window that went
+// at once could leave the desktop for a moment with neither. On another display, or with
+// `leaving` not on screen, `leaving` is destroyed at once.
+void DestroyOnceShown(OwnedWidget leaving, GtkWidget* arriving);
 
 }  // namespace platform::gtk::wayland

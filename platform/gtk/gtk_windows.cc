@@ -46,6 +46,11 @@ unsigned VirtualKeyOf(guint keyval) {
   return 0x100 + (keyval & 0xFFFF);  // outside the product's keys; still a distinct code
 }
 
+gboolean OnTopLevelDraw(GtkWidget*, cairo_t*, WindowRef* ref) {
+  if (NativeWindow* window = ref->Find()) window->first_frame_pending = false;
+  return FALSE;
+}
+
 gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, WindowRef* ref) {
   if (ref->Find()) ref->runtime().Post(Message::For(ref->id, MessageKind::kClose));
   return TRUE;  // the close request decides; GTK must not destroy the window itself
@@ -309,6 +314,7 @@ WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& request) {
   GdkGeometry no_limits{};
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &no_limits, GDK_HINT_USER_POS);
 
+  Connect(window, "draw", OnTopLevelDraw, this, native.id);
   Connect(window, "delete-event", OnDeleteEvent, this, native.id);
   Connect(window, "key-press-event", OnKeyPress, this, native.id);
   Connect(window, "button-press-event", OnButtonPress, this, native.id);
@@ -429,6 +435,7 @@ void GtkBackend::Present(WindowId window, Presentation how) {
   } else if (!was_mapped && how != Presentation::kMinimize) {
     native->awaited = NativeWindow::Awaited::kOnScreen;
   }
+  if (how != Presentation::kHide && !was_mapped) native->first_frame_pending = true;
 }
 
 void GtkBackend::AwaitPresented(WindowId window) {
@@ -449,6 +456,16 @@ void GtkBackend::ShowFirstFrames() {
     // Usually mapped already: the window manager works while the product makes its views.
     x11::AwaitOnScreen(native.widget.get());
     x11::PaintNow(native.widget.get(), [&](cairo_t* cr) { PaintFrame(cr, &native); });
+  }
+}
+
+void GtkBackend::DestroyTopLevelWidget(OwnedWidget widget) {
+  for (auto& [id, native] : windows_) {
+    if (native.first_frame_pending && native.widget && runtime_->ParentOf(id) == kNoWindow &&
+        gtk_widget_get_mapped(native.widget.get())) {
+      wayland::DestroyOnceShown(std::move(widget), native.widget.get());
+      return;
+    }
   }
 }
 

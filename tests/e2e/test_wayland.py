@@ -72,6 +72,15 @@ class WestonTest(E2ETestCase):
             self.assertEqual(set(log.buffer_scales()) - {1}, set())
         self.assertNotIn("XEmbed", program.output())
 
+        # The launcher stays on screen until the game window has shown its first frame, so that
+        # the hand-over never leaves the desktop without either.
+        [launcher] = [toplevel for toplevel in log.toplevels()
+                      if toplevel["titles"] == {LAUNCHER_TITLE}]
+        [game] = [toplevel for toplevel in log.toplevels() if GAME_TITLE in toplevel["titles"]]
+        self.assertIsNotNone(launcher["gone"], "the launcher has gone")
+        self.assertIsNotNone(game["shown"], "the game window has shown a frame")
+        self.assertLess(game["shown"], launcher["gone"])
+
 
 class SwayTestCase(E2ETestCase):
     def setUp(self):

@@ -57,6 +57,37 @@ class ProtocolLog:
                 found.append(surface_of.get(object_id))
         return found
 
+    def toplevels(self):
+        """Every top-level surface in the order made, each a dict: titles (the set it was
+        given), and the index among the requests of its first commit of a buffer ("shown") and
+        of its top-level role's end ("gone"), None where the log has none."""
+        surfaces, roles, toplevels = {}, {}, []
+        for index, (name, object_id, method, arguments) in enumerate(self.requests):
+            ids = re.findall(r"@(\d+)", arguments)
+            if name == "wl_compositor" and method == "create_surface":
+                surfaces[ids[0]] = {"titles": set(), "attached": False, "shown": None,
+                                    "gone": None}
+            elif name == "wl_surface" and object_id in surfaces:
+                surface = surfaces[object_id]
+                if method == "attach":
+                    surface["attached"] = bool(ids)
+                elif method == "commit" and surface["attached"] and surface["shown"] is None:
+                    surface["shown"] = index
+                elif method == "destroy":
+                    del surfaces[object_id]
+            elif name == "xdg_wm_base" and method == "get_xdg_surface" and ids[1] in surfaces:
+                roles[ids[0]] = surfaces[ids[1]]
+            elif name == "xdg_surface" and method == "get_toplevel" and object_id in roles:
+                roles[ids[0]] = roles[object_id]
+                toplevels.append(roles[object_id])
+            elif name == "xdg_toplevel" and object_id in roles:
+                if method == "set_title":
+                    roles[object_id]["titles"].add(re.match(r'"(.*)"', arguments).group(1))
+                elif method == "destroy":
+                    roles.pop(object_id)["gone"] = index
+        return [{key: toplevel[key] for key in ("titles", "shown", "gone")}
+                for toplevel in toplevels]
+
     def activations(self):
         """(token, wl_surface id) of every xdg-activation the program asked for, in order."""
         return [re.match(r'"(.*)", wl_surface@(\d+)$', arguments).groups()
