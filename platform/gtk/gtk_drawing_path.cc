@@ -2,6 +2,7 @@
 
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <optional>
 #include <string>
@@ -95,6 +96,9 @@ gboolean OnProbeAnswered(gpointer data) {
 gpointer Probe(gpointer) {
   const std::optional<std::string> renderer = ReadRenderer();
   g_idle_add(OnProbeAnswered, renderer ? g_strdup(renderer->c_str()) : nullptr);
+  // The driver's start-up freed most of what it took, in this thread's own malloc arena: given
+  // back to the system, it does not stay in the program's memory for the rest of the run.
+  malloc_trim(0);
   return nullptr;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/gtk/gtk_stuck_reload.h"
 
 #include <chrono>
-#include <utility>
 
 #include "platform/api/backend.h"
 #include "platform/api/log.h"
@@ -18,10 +17,6 @@ void RecoveringLoads::Load(const std::string& uri) {
   webkit_web_view_load_uri(view_, uri.c_str());
 }
 
-bool RecoveringLoads::TakeEndedOnPurpose() {
-  return std::exchange(ending_, false);
-}
-
 void RecoveringLoads::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_STARTED) static_cast<RecoveringLoads*>(data)->overdue_.reset();
 }
@@ -34,6 +29,7 @@ gboolean RecoveringLoads::OnOverdue(gpointer data) {
            " s: ending its web process and loading it in a fresh one"});
   self.ending_ = true;
   webkit_web_view_terminate_web_process(self.view_);
+  self.ending_ = false;
   webkit_web_view_load_uri(self.view_, self.uri_.c_str());
   return G_SOURCE_REMOVE;
 }

@@ -20,9 +20,9 @@ class RecoveringLoads {
   RecoveringLoads& operator=(const RecoveringLoads&) = delete;
 
   void Load(const std::string& uri);
-  // Whether the view's content process ended because this object ended it: that is no crash.
-  // Answers once for each end.
-  bool TakeEndedOnPurpose();
+  // Whether the view's content process is being ended by this object: that end is no crash. The
+  // engine reports the end while it is being ended.
+  bool EndingOnPurpose() const { return ending_; }
 
  private:
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);

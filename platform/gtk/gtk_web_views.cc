@@ -422,7 +422,7 @@ void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
                             gpointer data) {
   auto& state = *static_cast<WebViewState*>(data);
   // Ended to recover a stuck page, which is loaded again at once.
-  if (state.loads.TakeEndedOnPurpose()) return;
+  if (state.loads.EndingOnPurpose()) return;
   if (!state.failures.AfterProcessEnded(reason)) return;
   state.backend.runtime().Post(Message::For(state.id, MessageKind::kWebProcessGone));
 }
