@@ -33,8 +33,9 @@ std::unique_ptr<Backend> CreateGtkBackend() {
   // GDK's own choice: Wayland where the session is Wayland's, X11 otherwise (GDK_BACKEND=x11
   // still picks X11, through XWayland). The desktop's scale factor (GDK_SCALE or its settings)
   // is honoured: GDK keeps every size in logical pixels and the windows draw at device
-  // resolution.
-  gdk_set_allowed_backends("wayland,x11");
+  // resolution. GDK settles on its windowing system when GTK first starts; asked again, it would
+  // keep the earlier setting's copy for good.
+  if (!gdk_display_get_default()) gdk_set_allowed_backends("wayland,x11");
   // Every window's WM_CLASS is ("kelvarin", "io.kelvarin.Launcher"): the class is the desktop
   // entry's id and its StartupWMClass, so docks group the launcher and the game window under
   // the entry's icon. The instance name is the program name, set before GTK starts; GTK's

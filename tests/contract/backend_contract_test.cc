@@ -1,0 +1,151 @@
+// What every backend promises the platform layer, whatever it stands on. The same tests run
+// against the headless backend (with the unit tests) and against the GTK backend on a private
+// desktop (with the end-to-end scenarios), so the unit tests' fake cannot drift from the real
+// backend on what these check.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/api/runtime.h"
+#include "platform/api/wnd.h"
+#include "tests/contract/backend_under_test.h"
+
+namespace {
+
+using platform::ControlKind;
+using platform::Presentation;
+using platform::Rect;
+using platform::WindowId;
+
+// Records the order in which windows are destroyed.
+class DestroyRecorder : public platform::Wnd {
+ public:
+  DestroyRecorder(std::string name, std::vector<std::string>& destroyed)
+      : name_(std::move(name)), destroyed_(destroyed) {}
+
+ protected:
+  void OnDestroy() override { destroyed_.push_back(name_); }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& destroyed_;
+};
+
+class BackendContractTest : public testing::Test {
+ protected:
+  WindowId NewTopLevel(Rect rect = Rect::FromXYWH(100, 100, 320, 240)) {
+    platform::TopLevelSpec wanted;
+    wanted.title = "contract";
+    wanted.rect = rect;
+    wanted.decorated = false;
+    return runtime_.CreateTopLevel(wanted, platform::WS_POPUP);
+  }
+  WindowId NewControl(WindowId parent, ControlKind kind, Rect rect) {
+    platform::ControlSpec wanted;
+    wanted.kind = kind;
+    wanted.control_id = ++last_control_id_;
+    wanted.rect = rect;
+    return runtime_.CreateControl(parent, wanted, platform::WS_VISIBLE);
+  }
+  void Present(WindowId window, Presentation how) {
+    backend_.Present(window, how);
+    backend_.AwaitPresented(window);
+  }
+
+  platform::Runtime runtime_{MakeBackendUnderTest()};
+  platform::Backend& backend_ = runtime_.backend();
+  int last_control_id_ = 0;
+};
+
+TEST_F(BackendContractTest, ATopLevelIsHiddenUntilPresentedAndHidesAgain) {
+  const WindowId top = NewTopLevel();
+  ASSERT_NE(top, platform::kNoWindow);
+  EXPECT_FALSE(backend_.IsVisible(top));
+  Present(top, Presentation::kShow);
+  EXPECT_TRUE(backend_.IsVisible(top));
+  Present(top, Presentation::kHide);
+  EXPECT_FALSE(backend_.IsVisible(top));
+  Present(top, Presentation::kRestore);
+  EXPECT_TRUE(backend_.IsVisible(top));
+}
+
+TEST_F(BackendContractTest, ATopLevelsClientAreaHasTheSizeAskedFor) {
+  const WindowId top = NewTopLevel(Rect::FromXYWH(50, 60, 321, 203));
+  Present(top, Presentation::kShow);
+  const Rect rect = backend_.GetWindowRect(top);
+  EXPECT_EQ(rect.Width(), 321);
+  EXPECT_EQ(rect.Height(), 203);
+}
+
+TEST_F(BackendContractTest, AControlIsPlacedInItsParentsClientCoordinates) {
+  const WindowId top = NewTopLevel();
+  const WindowId button =
+      NewControl(top, ControlKind::kPushButton, Rect::FromXYWH(10, 20, 100, 40));
+  EXPECT_EQ(backend_.GetWindowRect(button), Rect::FromXYWH(10, 20, 100, 40));
+  backend_.MoveWindow(button, Rect::FromXYWH(30, 5, 60, 25));
+  EXPECT_EQ(backend_.GetWindowRect(button), Rect::FromXYWH(30, 5, 60, 25));
+}
+
+TEST_F(BackendContractTest, DestroyingATopLevelReportsEveryWindowInsideItInnermostFirst) {
+  std::vector<std::string> destroyed;
+  DestroyRecorder top_object("top", destroyed);
+  DestroyRecorder layer_object("layer", destroyed);
+  DestroyRecorder button_object("button", destroyed);
+  DestroyRecorder view_object("view", destroyed);
+  const WindowId top = NewTopLevel();
+  const WindowId layer = runtime_.CreateLayer(top);
+  const WindowId button =
+      NewControl(layer, ControlKind::kPushButton, Rect::FromXYWH(10, 10, 80, 30));
+  const WindowId view = NewControl(top, ControlKind::kWebView, Rect::FromXYWH(0, 0, 320, 200));
+  ASSERT_TRUE(top_object.Attach(top));
+  ASSERT_TRUE(layer_object.Attach(layer));
+  ASSERT_TRUE(button_object.Attach(button));
+  ASSERT_TRUE(view_object.Attach(view));
+  Present(top, Presentation::kShow);
+
+  runtime_.DestroyWindow(top);
+
+  for (WindowId window : {top, layer, button, view}) EXPECT_FALSE(runtime_.IsWindow(window));
+  ASSERT_EQ(destroyed.size(), 4u);
+  const auto position = [&](const char* name) {
+    return std::find(destroyed.begin(), destroyed.end(), name) - destroyed.begin();
+  };
+  EXPECT_LT(position("button"), position("layer"));
+  EXPECT_EQ(destroyed.back(), "top");
+}
+
+TEST_F(BackendContractTest, AWebViewReportsTheAddressItWasLastSentTo) {
+  const WindowId top = NewTopLevel();
+  const WindowId view = NewControl(top, ControlKind::kWebView, Rect::FromXYWH(0, 0, 320, 240));
+  backend_.WebNavigate(view, "about:blank");
+  EXPECT_EQ(backend_.WebGetUri(view), "about:blank");
+}
+
+TEST_F(BackendContractTest, WebCallsOnAWindowThatIsNoWebViewDoNothing) {
+  const WindowId top = NewTopLevel();
+  const WindowId button = NewControl(top, ControlKind::kPushButton, Rect::FromXYWH(0, 0, 80, 30));
+  backend_.WebNavigate(button, "about:blank");
+  backend_.WebSetSilent(button, true);
+  backend_.WebExposeExternal(button);
+  backend_.WebAllowFullScreen(button);
+  backend_.WebLeaveFullScreen(button);
+  EXPECT_EQ(backend_.WebGetUri(button), "");
+  EXPECT_EQ(backend_.WebGetUri(top), "");
+}
+
+TEST_F(BackendContractTest, WindowsReportAScaleOfAtLeastOne) {
+  const WindowId top = NewTopLevel();
+  Present(top, Presentation::kShow);
+  EXPECT_GE(backend_.GetScaleFactor(top), 1);
+}
+
+TEST_F(BackendContractTest, TheModuleIsTheRunningExecutable) {
+  const std::string path = backend_.GetModuleFileName();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.front(), '/');
+  EXPECT_NE(path.find("kelvarin_contract_"), std::string::npos) << path;
+}
+
+}  // namespace
