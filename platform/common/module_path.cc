@@ -17,7 +17,7 @@ std::string RunningImagePath() {
 
 }  // namespace
 
-std::string Backend::GetModuleFileName() {
+std::string DesktopBackend::GetModuleFileName() {
   return RunningImagePath();
 }
 

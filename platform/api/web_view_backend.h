@@ -1,0 +1,49 @@
+// What a backend does with web views (controls of kind kWebView). Calls on windows that are no
+// web view do nothing. Part of the backend interface (backend.h).
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "platform/api/message.h"
+
+namespace platform {
+
+// How long a reload the user asked for may wait for its load to start before the page is taken
+// for stuck in its script (WebNavigateAgain).
+inline constexpr std::chrono::seconds kStuckReloadGrace{2};
+
+class WebViewBackend {
+ public:
+  virtual ~WebViewBackend() = default;
+
+  virtual void WebNavigate(WindowId view, const std::string& url) = 0;
+  // Navigates to `url` again, as a reload the user asked for. A page stuck in its script cannot
+  // start the load: when none has started within kStuckReloadGrace, the view's content process
+  // is ended (not counted as a crash) and `url` loaded in a fresh one.
+  virtual void WebNavigateAgain(WindowId view, const std::string& url) = 0;
+  virtual void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) = 0;
+  virtual std::string WebGetUri(WindowId view) = 0;
+  // Silent: script dialogs, permission requests and HTTP authentication are answered without
+  // any dialog. Invalid TLS certificates are never accepted either way.
+  virtual void WebSetSilent(WindowId view, bool silent) = 0;
+  // Gives the view's pages window.external; its calls arrive as kExternalCall messages.
+  virtual void WebExposeExternal(WindowId view) = 0;
+  // Lets the view's pages ask for full screen (the Fullscreen API). Their requests, and their
+  // leaving, arrive as kPageEnterFullScreen and kPageLeaveFullScreen; the window itself changes
+  // only when its owner presents it anew. Pages of other views are refused full screen, and so
+  // are all pages of a backend without full-screen pages.
+  virtual void WebAllowFullScreen([[maybe_unused]] WindowId view) {}
+  // Takes the view's page out of full screen when it is in it; a kPageLeaveFullScreen follows.
+  virtual void WebLeaveFullScreen([[maybe_unused]] WindowId view) {}
+  // Keeps the view's top document to what a game page may go to (MayGamePageGoTo), judged
+  // against the address last given to WebNavigate: the page's own navigations elsewhere are
+  // ignored, logged once, and the page stays as it was.
+  virtual void WebKeepToGameAddresses(WindowId view) = 0;
+  // See UnusableWebDataFolder and UnusableWebCacheFolder.
+  virtual std::optional<std::string> UnusableWebDataFolder() = 0;
+  virtual std::optional<std::string> UnusableWebCacheFolder() = 0;
+};
+
+}  // namespace platform
