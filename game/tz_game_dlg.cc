@@ -4,7 +4,9 @@
 #include "app/product_texts.h"
 #include "app/resource_ids.h"
 #include "app/translucent_app.h"
+#include "game/game_address.h"
 #include "platform/api/icon.h"
+#include "platform/api/log.h"
 #include "platform/api/message_box.h"
 #include "platform/api/window_metrics.h"
 
@@ -38,7 +40,7 @@ void CTzGameDlg::SetLaunchParams(std::string url, std::string extra) {
 bool CTzGameDlg::OnInitDialog() {
   platform::DHtmlDialog::OnInitDialog();
   AllowPageFullScreen();
-  KeepPageToGameAddresses();
+  DecidePageNavigations([this](const std::string& url) { return MayPageGoTo(url); });
 
   m_hIcon = platform::LoadIcon(IDI_APPLICATION_ICON);
   g_nidTray.hWnd = GetSafeHwnd();
@@ -168,4 +170,14 @@ void CTzGameDlg::OnPageFullScreen(int /*control_id*/, bool entered) {
 void CTzGameDlg::OnWebProcessGone(int /*control_id*/) {
   // The page's process is gone already: a plain load starts a fresh one.
   Navigate(m_strGameUrl);
+}
+
+bool CTzGameDlg::MayPageGoTo(const std::string& url) {
+  if (MayGamePageGoTo(url, m_strGameUrl)) return true;
+  if (!refused_navigation_logged_) {
+    refused_navigation_logged_ = true;
+    platform::LogLine({"ignoring the game page's navigation to \"", platform::PageText{url},
+                       "\": the game window shows web addresses only"});
+  }
+  return false;
 }

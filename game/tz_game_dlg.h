@@ -57,4 +57,9 @@ class CTzGameDlg : public platform::DHtmlDialog {
 
  private:
   void HideToTray();
+  // Holds the page to what a game page may go to (MayGamePageGoTo) from m_strGameUrl; the first
+  // address refused is logged, so a page that keeps trying cannot flood the log.
+  bool MayPageGoTo(const std::string& url);
+
+  bool refused_navigation_logged_ = false;
 };

@@ -4,11 +4,11 @@
 #include "app/product_texts.h"
 #include "app/resource_ids.h"
 #include "app/translucent_app.h"
+#include "game/game_address.h"
 #include "launcher/script_text.h"
 #include "platform/api/app.h"
 #include "platform/api/log.h"
 #include "platform/api/message_box.h"
-#include "platform/api/web_address.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ void CTzStandardDlg::HandOverToGame(std::string game_url, std::string extra) {
   // The game window shows web pages, and local files only when the configured launcher page is
   // one itself (whatever document is on top by now): anything else would be an empty window, a
   // page's own script or a file of the user's.
-  if (!platform::IsGameAddress(game_url, m_strLauncherUrl)) {
+  if (!IsGameAddress(game_url, m_strLauncherUrl)) {
     platform::LogLine({"not opening the game window on \"", platform::PageText{game_url},
                        "\": it is no web address the launcher page may open"});
     return;

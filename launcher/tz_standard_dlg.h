@@ -28,6 +28,8 @@ class CTzStandardDlg : public CStandardDialog, public platform::AutomationObject
   void OnCommand(int control_id) override;
   void OnNavigateComplete(int control_id, bool top_frame, const std::string& url) override;
   void OnWebProcessGone(int control_id) override;
+  // window.external.outLink(tag, gameUrl).
+  std::vector<platform::ExternalMethod> Methods() const override { return {{"outLink", 2}}; }
   void InvokeMethod(const std::string& name,
                     const std::vector<platform::ScriptValue>& args) override;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/api/dialog.h"
+#include "platform/api/web_view_backend.h"
 
 namespace platform {
 
@@ -14,6 +15,8 @@ namespace platform {
 class AutomationObject {
  public:
   virtual ~AutomationObject() = default;
+  // The methods page script finds on window.external.
+  virtual std::vector<ExternalMethod> Methods() const = 0;
   virtual void InvokeMethod(const std::string& name, const std::vector<ScriptValue>& args) = 0;
 };
 
@@ -55,9 +58,9 @@ class DHtmlDialog : public Dialog {
   void AllowPageFullScreen();
   // Takes the page of the dialog's own browser out of full screen, when it is in it.
   void LeavePageFullScreen();
-  // Keeps the page of the dialog's own browser to game addresses: it cannot navigate itself to
-  // a local file (unless it is one), nor to data:, blob: or about: pages.
-  void KeepPageToGameAddresses();
+  // Has `decide` judge each address the top document of the dialog's own browser is about to
+  // show (see WebViewBackend::WebDecideNavigations).
+  void DecidePageNavigations(NavigationDecider decide);
   void OnControlNotify(const Message& message) override;
 
  private:

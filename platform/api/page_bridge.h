@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "platform/api/message.h"
+#include "platform/api/web_view_backend.h"
 
 namespace platform {
 
-// Longest text taken from page script: a URL, an origin or one converted outLink argument, in
+// Longest text taken from page script: a URL, an origin or one converted argument of a call, in
 // UTF-8 bytes. No launcher page needs more; the cap keeps a hostile page from pushing arbitrary
 // amounts of memory through the product. The injected scripts apply the same number to UTF-16
 // lengths first (never more than the UTF-8 length), so that such text is not even sent.
@@ -60,7 +61,7 @@ inline constexpr std::size_t kMaxPageMessageText =
 // Why a report was refused. A refused report is dropped: nothing reaches the product.
 enum class PageRefusal {
   kNotAReport,        // no object, or no "kind" the reader takes
-  kUnknownMethod,     // a call of anything but window.external.outLink
+  kUnknownMethod,     // a call of a method that window.external does not offer
   kMalformed,         // a member missing or of the wrong type
   kTextTooLong,       // a URL or origin longer than kMaxPageText
   kTooManyArguments,  // more than kMaxExternalArgs arguments
@@ -73,12 +74,13 @@ using PageReport = std::variant<Message, PageRefusal>;
 // {kind: "navigate", top: boolean, url: string}: a completed navigation of a frame.
 PageReport ReadNavigationReport(const PageValue& report);
 
-// {kind: "external", method: "outLink", args: [{kind, text}...], top: boolean, origin: string,
-// ancestors: [string...]}: a call of window.external by the frame that `top`, `origin` and
-// `ancestors` describe (read by our own script world, see ScriptCaller). Each argument is tagged
-// with its kind ("undefined", "null", "failed", or "string", "number", "boolean", "object" with
-// the text script converted it to); text longer than kMaxPageText counts as a failed conversion.
-PageReport ReadExternalCall(const PageValue& report);
+// {kind: "external", method: string, args: [{kind, text}...], top: boolean, origin: string,
+// ancestors: [string...]}: a call of one of `methods` of window.external by the frame that
+// `top`, `origin` and `ancestors` describe (read by our own script world, see ScriptCaller). Each
+// argument is tagged with its kind ("undefined", "null", "failed", or "string", "number",
+// "boolean", "object" with the text script converted it to); text longer than kMaxPageText counts
+// as a failed conversion.
+PageReport ReadExternalCall(const PageValue& report, const std::vector<ExternalMethod>& methods);
 
 // {kind: "activation", origin: string, ancestors: [string...]}: the user pressed a button or key
 // in a frame other than the top document (see TopDocumentTrust), the frame described as for

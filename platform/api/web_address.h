@@ -1,8 +1,9 @@
 // What the program trusts of web addresses and origins: which frames belong to the site of the
-// page that embeds them, which addresses the game window may show, and which the user's browser
-// may be given.
+// page that embeds them, and which addresses the user's browser may be given.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/api/message.h"
@@ -27,17 +28,12 @@ bool MayUseExternal(const ScriptCaller& caller);
 // characters. Only such addresses are handed to the user's default browser.
 bool IsWebAddress(std::string_view url);
 
-// Whether the game window may be opened on `url`: an http: or https: address with a host, or a
-// file: address when `launcher_url`, the page that asks for it, is a file: address itself (a
-// page shipped with the program). Everything else (javascript:, data:, about:, blob:, an empty
-// or unparsable text) is refused.
-bool IsGameAddress(std::string_view url, std::string_view launcher_url);
-
-// Whether the page of the game window, opened on `game_url`, may take the window to `url`: to
-// another game address, judged as IsGameAddress does with the game page in the launcher page's
-// place (file: only from a file: game page), or to about:blank, which the engine itself loads
-// for pages the program writes into the view. Other about: addresses, data:, blob: and
-// unparsable text are refused.
-bool MayGamePageGoTo(std::string_view url, std::string_view game_url);
+// The parts of an address that rules about it look at. Nothing when the text is no address
+// (parsed strictly) or its host is no host name.
+struct AddressParts {
+  std::string scheme;  // lower case
+  std::string host;    // lower-case ASCII (IDN names in their punycode form); empty if none
+};
+std::optional<AddressParts> ParseAddress(std::string_view url);
 
 }  // namespace platform

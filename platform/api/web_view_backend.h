@@ -3,8 +3,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/api/message.h"
 
@@ -13,6 +16,16 @@ namespace platform {
 // How long a reload the user asked for may wait for its load to start before the page is taken
 // for stuck in its script (WebNavigateAgain).
 inline constexpr std::chrono::seconds kStuckReloadGrace{2};
+
+// Whether a view's top document may go to an address.
+using NavigationDecider = std::function<bool(const std::string& url)>;
+
+// A method of window.external: its name (a script identifier) and how many parameters it
+// declares; a call with fewer arguments sends undefined for the missing ones.
+struct ExternalMethod {
+  std::string name;
+  std::size_t parameters = 0;
+};
 
 class WebViewBackend {
  public:
@@ -28,8 +41,9 @@ class WebViewBackend {
   // Silent: script dialogs, permission requests and HTTP authentication are answered without
   // any dialog. Invalid TLS certificates are never accepted either way.
   virtual void WebSetSilent(WindowId view, bool silent) = 0;
-  // Gives the view's pages window.external; its calls arrive as kExternalCall messages.
-  virtual void WebExposeExternal(WindowId view) = 0;
+  // Gives the view's pages window.external with `methods`; their calls arrive as kExternalCall
+  // messages, with the frame that made them (ScriptCaller).
+  virtual void WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods) = 0;
   // Lets the view's pages ask for full screen (the Fullscreen API). Their requests, and their
   // leaving, arrive as kPageEnterFullScreen and kPageLeaveFullScreen; the window itself changes
   // only when its owner presents it anew. Pages of other views are refused full screen, and so
@@ -37,10 +51,11 @@ class WebViewBackend {
   virtual void WebAllowFullScreen([[maybe_unused]] WindowId view) {}
   // Takes the view's page out of full screen when it is in it; a kPageLeaveFullScreen follows.
   virtual void WebLeaveFullScreen([[maybe_unused]] WindowId view) {}
-  // Keeps the view's top document to what a game page may go to (MayGamePageGoTo), judged
-  // against the address last given to WebNavigate: the page's own navigations elsewhere are
-  // ignored, logged once, and the page stays as it was.
-  virtual void WebKeepToGameAddresses(WindowId view) = 0;
+  // Has `decide` judge each address the view's top document is about to show, the page's own
+  // navigations and those given to WebNavigate alike: an address it answers false for is not
+  // loaded, and the page stays as it was. It is called while the engine waits for the answer,
+  // so it decides and does nothing else with the windows.
+  virtual void WebDecideNavigations(WindowId view, NavigationDecider decide) = 0;
   // See UnusableWebDataFolder and UnusableWebCacheFolder.
   virtual std::optional<std::string> UnusableWebDataFolder() = 0;
   virtual std::optional<std::string> UnusableWebCacheFolder() = 0;

@@ -1,5 +1,7 @@
 #include "platform/api/dhtml_dialog.h"
 
+#include <utility>
+
 #include "platform/api/log.h"
 #include "platform/api/resources.h"
 #include "platform/api/runtime.h"
@@ -52,9 +54,9 @@ void DHtmlDialog::LeavePageFullScreen() {
     Runtime::Current().backend().WebLeaveFullScreen(browser_);
 }
 
-void DHtmlDialog::KeepPageToGameAddresses() {
+void DHtmlDialog::DecidePageNavigations(NavigationDecider decide) {
   if (Runtime::Current().IsWindow(browser_))
-    Runtime::Current().backend().WebKeepToGameAddresses(browser_);
+    Runtime::Current().backend().WebDecideNavigations(browser_, std::move(decide));
 }
 
 void DHtmlDialog::SetExternalDispatch(AutomationObject* object) {
@@ -62,7 +64,7 @@ void DHtmlDialog::SetExternalDispatch(AutomationObject* object) {
   if (!object || !CanAccessExternal()) return;
   Runtime& runtime = Runtime::Current();
   for (WindowId child : runtime.ChildrenOf(m_hWnd)) {
-    runtime.backend().WebExposeExternal(child);
+    runtime.backend().WebExposeExternal(child, object->Methods());
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/api/page_bridge.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,8 +95,8 @@ class ReportFields {
   PageRefusal refusal_ = PageRefusal::kMalformed;  // the first reason, once refused
 };
 
-// One tagged argument of an outLink call: {kind, text}. Nothing when it is malformed; text over
-// kMaxPageText counts as a failed conversion, like the conversions script reports as failed.
+// One tagged argument of a window.external call: {kind, text}. Nothing when it is malformed; text
+// over kMaxPageText counts as a failed conversion, like the conversions script reports as failed.
 std::optional<ScriptValue> ReadArgument(const PageValue& tagged) {
   struct KindName {
     std::string_view name;
@@ -146,12 +147,15 @@ PageReport ReadNavigationReport(const PageValue& report) {
   return navigation;
 }
 
-PageReport ReadExternalCall(const PageValue& report) {
+PageReport ReadExternalCall(const PageValue& report, const std::vector<ExternalMethod>& methods) {
   ReportFields fields(report);
   if (!fields.Is("kind", "external")) return PageRefusal::kNotAReport;
-  if (!fields.Is("method", "outLink")) return PageRefusal::kUnknownMethod;
+  const auto offered = std::ranges::find_if(methods, [&fields](const ExternalMethod& method) {
+    return fields.Is("method", method.name);
+  });
+  if (offered == methods.end()) return PageRefusal::kUnknownMethod;
   Message call = Message::For(kNoWindow, MessageKind::kExternalCall);
-  call.method = "outLink";
+  call.method = offered->name;
   for (const PageValue& tagged :
        fields.List("args", kMaxExternalArgs, PageRefusal::kTooManyArguments)) {
     std::optional<ScriptValue> argument = ReadArgument(tagged);

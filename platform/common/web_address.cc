@@ -19,11 +19,6 @@ const psl_ctx_t* PublicSuffixes() {
   return list;
 }
 
-struct ParsedAddress {
-  std::string scheme;  // lower case
-  std::string host;    // lower-case ASCII (IDN names in their punycode form); empty if none
-};
-
 // An IP address, or a name of letters, digits, hyphens, underscores and dots (IDN names in
 // their punycode form): what a host may be; GUri takes spaces and other characters as well.
 bool IsHostName(const std::string& host) {
@@ -32,11 +27,11 @@ bool IsHostName(const std::string& host) {
          });
 }
 
-std::optional<ParsedAddress> Parse(std::string_view text, GUriFlags flags = G_URI_FLAGS_NONE) {
+std::optional<AddressParts> Parse(std::string_view text, GUriFlags flags = G_URI_FLAGS_NONE) {
   const std::string copy(text);
   g_autoptr(GUri) uri = g_uri_parse(copy.c_str(), flags, nullptr);
   if (!uri) return std::nullopt;
-  ParsedAddress parsed;
+  AddressParts parsed;
   parsed.scheme = g_uri_get_scheme(uri);  // GUri gives schemes in lower case
   if (const char* host = g_uri_get_host(uri); host && *host) {
     g_autofree gchar* ascii = g_hostname_to_ascii(host);
@@ -68,8 +63,8 @@ std::string SiteOf(const std::string& host) {
 }  // namespace
 
 bool IsSameSite(std::string_view a, std::string_view b) {
-  const std::optional<ParsedAddress> first = Parse(a);
-  const std::optional<ParsedAddress> second = Parse(b);
+  const std::optional<AddressParts> first = Parse(a);
+  const std::optional<AddressParts> second = Parse(b);
   if (!first || !second || first->scheme != second->scheme) return false;
   if (first->scheme == "file") return true;
   if (!IsWebScheme(first->scheme) || first->host.empty() || second->host.empty()) return false;
@@ -95,21 +90,12 @@ bool IsWebAddress(std::string_view url) {
   }
   // Relaxed: the address is handed on as it is, and browsers take what the strict parser does
   // not, such as a "%" that starts no escape.
-  const std::optional<ParsedAddress> address = Parse(url, G_URI_FLAGS_PARSE_RELAXED);
+  const std::optional<AddressParts> address = Parse(url, G_URI_FLAGS_PARSE_RELAXED);
   return address && IsWebScheme(address->scheme) && !address->host.empty();
 }
 
-bool IsGameAddress(std::string_view url, std::string_view launcher_url) {
-  const std::optional<ParsedAddress> address = Parse(url);
-  if (!address) return false;
-  if (IsWebScheme(address->scheme)) return !address->host.empty();
-  if (address->scheme != "file") return false;
-  const std::optional<ParsedAddress> launcher = Parse(launcher_url);
-  return launcher && launcher->scheme == "file";
-}
-
-bool MayGamePageGoTo(std::string_view url, std::string_view game_url) {
-  return url == "about:blank" || IsGameAddress(url, game_url);
+std::optional<AddressParts> ParseAddress(std::string_view url) {
+  return Parse(url);
 }
 
 }  // namespace platform

@@ -8,8 +8,8 @@
 // product may run a nested loop that destroys the very view whose signal is being emitted.
 #include "platform/api/log.h"
 #include "platform/api/page_bridge.h"
+#include "platform/api/page_failure.h"
 #include "platform/api/top_document_trust.h"
-#include "platform/api/web_address.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_drawing_path.h"
 #include "platform/gtk/gtk_owned.h"
@@ -74,14 +74,15 @@ constexpr char kNavigationScript[] = R"js(((maxText) => {
   addEventListener('pageshow', (event) => { if (event.persisted) report(); });
 }))js";
 
-// window.external with outLink, in the page's world. Each argument is converted to text here,
-// in the page: numbers as String(n), objects through their own string conversion (a conversion
-// that throws is reported as failed). outLink declares two parameters; missing ones are sent as
-// undefined; calls with more than the bridge takes are not sent. The property is non-configurable
+// window.external with the methods its view's owner names, in the page's world. Each argument is
+// converted to text here, in the page: numbers as String(n), objects through their own string
+// conversion (a conversion that throws is reported as failed). A method's declared parameters
+// that a call leaves out are sent as undefined; calls with more than the bridge takes are not
+// sent. The property is non-configurable
 // and read-only, so the page can neither replace nor delete it, and it takes the place of any
 // window.external the engine itself might offer. The call is dispatched on the frame's window with
 // the functions as they were before any page script ran.
-constexpr char kExternalScript[] = R"js(((maxText, maxArgs) => {
+constexpr char kExternalScript[] = R"js(((maxText, maxArgs, methods) => {
   const dispatch = EventTarget.prototype.dispatchEvent.bind(window);
   const CallEvent = CustomEvent;
   const stringify = JSON.stringify;
@@ -106,16 +107,20 @@ constexpr char kExternalScript[] = R"js(((maxText, maxArgs) => {
         }
     }
   };
-  const external = {
-    outLink(...args) {
-      if (args.length > maxArgs) return;
-      const count = args.length < 2 ? 2 : args.length;
-      const tagged = [];
-      for (let i = 0; i < count; ++i) tagged[i] = tag(args[i]);
-      dispatch(new CallEvent('kelvarin-external',
-                             {detail: stringify({method: 'outLink', args: tagged})}));
-    },
-  };
+  const external = {};
+  for (const {name, parameters} of methods) {
+    // A method as an object literal would have it: named, and no constructor.
+    external[name] = {
+      [name](...args) {
+        if (args.length > maxArgs) return;
+        const count = args.length < parameters ? parameters : args.length;
+        const tagged = [];
+        for (let i = 0; i < count; ++i) tagged[i] = tag(args[i]);
+        dispatch(new CallEvent('kelvarin-external',
+                               {detail: stringify({method: name, args: tagged})}));
+      },
+    }[name];
+  }
   Object.freeze(external);
   Object.defineProperty(window, 'external',
                         {value: external, configurable: false, enumerable: true, writable: false});
@@ -176,12 +181,26 @@ constexpr char kActivationScript[] = R"js(((maxAncestors) => {
 }))js";
 
 // The script `function` called with `limits`.
-std::string WithLimits(std::string_view function, std::initializer_list<std::size_t> limits) {
+// `data`, when given, is one more argument after the limits: a JSON value.
+std::string WithLimits(std::string_view function, std::initializer_list<std::size_t> limits,
+                       std::string_view data = {}) {
   std::string arguments;
   for (const std::size_t limit : limits) {
     arguments += (arguments.empty() ? "" : ", ") + std::to_string(limit);
   }
+  if (!data.empty()) arguments += std::string(", ") + std::string(data);
   return std::string(function) + '(' + arguments + ");";
+}
+
+// The methods of window.external as the page's script takes them: [{name, parameters}...].
+std::string MethodsJson(const std::vector<ExternalMethod>& methods) {
+  std::string json;
+  for (const ExternalMethod& method : methods) {
+    json += json.empty() ? "[" : ",";
+    json += "{\"name\":" + JsonString(method.name) +
+            ",\"parameters\":" + std::to_string(method.parameters) + "}";
+  }
+  return json.empty() ? "[]" : json + "]";
 }
 
 struct WebViewState {
@@ -204,11 +223,10 @@ struct WebViewState {
   PageFailures failures;
   bool silent = false;
   bool external = false;
+  std::vector<ExternalMethod> external_methods;  // what window.external offers, when `external`
   bool full_screen_allowed = false;
-  bool game_addresses_only = false;
-  bool page_full_screen = false;  // the page shows an element in full screen
-  std::string navigated_url;      // the address last given to WebNavigate
-  bool refused_navigation_logged = false;
+  bool page_full_screen = false;        // the page shows an element in full screen
+  NavigationDecider decide_navigation;  // judges the top document's addresses when set
   // Of views that offer window.external: whether their top document is their page's own doing.
   std::optional<TopDocumentTrust> top_trust;
   // Disconnected first when the state goes, before any of the above.
@@ -357,14 +375,23 @@ class PageValueCopier {
   std::size_t text_left_ = kMaxPageMessageText;
 };
 
+PageReport ReadNavigation(const WebViewState&, const PageValue& report) {
+  return ReadNavigationReport(report);
+}
+
+PageReport ReadExternal(const WebViewState& state, const PageValue& report) {
+  return ReadExternalCall(report, state.external_methods);
+}
+
 // Posts what `read` makes of a script message of the view; refused reports are dropped, and so
 // is everything from a top document that a frame of another site brought in.
-template <PageReport (*read)(const PageValue&)>
+template <PageReport (*read)(const WebViewState&, const PageValue&)>
 void OnReportMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto& state = *static_cast<WebViewState*>(data);
   if (!state.failures.ShouldReport()) return;
   if (state.top_trust && !state.top_trust->Trusted()) return;
-  PageReport report = read(PageValueCopier().Copy(webkit_javascript_result_get_js_value(result)));
+  PageReport report =
+      read(state, PageValueCopier().Copy(webkit_javascript_result_get_js_value(result)));
   auto* message = std::get_if<Message>(&report);
   if (!message) return;
   message->window = state.id;
@@ -470,15 +497,14 @@ gboolean OnFullScreenChange(WebKitWebView*, gpointer data) {
   return TRUE;
 }
 
-// --- Game addresses ---
+// --- Navigation decisions ---
 
-// The page's own navigations of the top document, held to what a game page may go to. Only the
-// response decision says whether a load is the top document's (navigation actions of frames
-// and of the top document look alike); ignoring it there cancels the load before anything of
-// it is shown, and the page stays as it was. Frames load what their page chooses: the engine's
-// own rules hold for them.
-gboolean OnDecideGamePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                            WebKitPolicyDecisionType type, gpointer data) {
+// The top document's loads, judged by the view's owner. Only the response decision says whether
+// a load is the top document's (navigation actions of frames and of the top document look
+// alike); ignoring it there cancels the load before anything of it is shown, and the page stays
+// as it was. Frames load what their page chooses: the engine's own rules hold for them.
+gboolean OnDecideNavigationPolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
   if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
@@ -487,13 +513,7 @@ gboolean OnDecideGamePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
   const char* uri =
       webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(response_decision));
   auto& state = *static_cast<WebViewState*>(data);
-  if (MayGamePageGoTo(uri ? uri : "", state.navigated_url)) return FALSE;
-  // Once for each view: a page that keeps trying cannot flood the log.
-  if (!state.refused_navigation_logged) {
-    state.refused_navigation_logged = true;
-    LogLine({"ignoring the game page's navigation to \"", PageText{uri ? uri : ""},
-             "\": the game window shows web addresses only"});
-  }
+  if (state.decide_navigation(uri ? uri : "")) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -597,7 +617,7 @@ GtkWidget* GtkBackend::CreateWebView(NativeWindow& control, bool game_client) {
                                   WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
   webkit_user_content_manager_add_style_sheet(manager.get(), style);
 
-  state->OnScriptMessages(kNavigationHandler, G_CALLBACK(OnReportMessage<ReadNavigationReport>));
+  state->OnScriptMessages(kNavigationHandler, G_CALLBACK(OnReportMessage<ReadNavigation>));
   webkit_user_content_manager_register_script_message_handler_in_world(
       manager.get(), kNavigationHandler, kReportWorld);
   g_autoptr(WebKitUserScript) script = webkit_user_script_new_for_world(
@@ -635,7 +655,6 @@ void GtkBackend::WebNavigate(WindowId view, const std::string& url) {
   if (!state) return;
   // WebKit takes any text: an empty address loads about:blank, one it cannot parse shows its
   // error page ("The URL can't be shown"), each reported as a completed navigation of about:blank.
-  state->navigated_url = url;
   if (state->top_trust) state->top_trust->OnOwnLoad();
   // The engine's first load blocks for as long as its web process takes to start: a window that is
   // on its way to the screen gets its frame before, not after.
@@ -653,7 +672,6 @@ void GtkBackend::WebLoadHtml(WindowId view, const std::string& html, const std::
 void GtkBackend::WebNavigateAgain(WindowId view, const std::string& url) {
   WebViewState* state = FindState(*this, view);
   if (!state) return;
-  state->navigated_url = url;
   state->loads.Load(url);
 }
 
@@ -674,11 +692,13 @@ void GtkBackend::WebAllowFullScreen(WindowId view) {
   webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(state->view), TRUE);
 }
 
-void GtkBackend::WebKeepToGameAddresses(WindowId view) {
+void GtkBackend::WebDecideNavigations(WindowId view, NavigationDecider decide) {
   WebViewState* state = FindState(*this, view);
-  if (!state || state->game_addresses_only) return;
-  state->game_addresses_only = true;
-  state->OnViewSignal("decide-policy", G_CALLBACK(OnDecideGamePolicy));
+  if (!state || !decide) return;
+  if (!state->decide_navigation) {
+    state->OnViewSignal("decide-policy", G_CALLBACK(OnDecideNavigationPolicy));
+  }
+  state->decide_navigation = std::move(decide);
 }
 
 void GtkBackend::WebLeaveFullScreen(WindowId view) {
@@ -688,10 +708,11 @@ void GtkBackend::WebLeaveFullScreen(WindowId view) {
                                       nullptr, nullptr, nullptr, nullptr);
 }
 
-void GtkBackend::WebExposeExternal(WindowId view) {
+void GtkBackend::WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods) {
   WebViewState* state = FindState(*this, view);
   if (!state || state->external) return;
   state->external = true;
+  state->external_methods = methods;
   state->top_trust.emplace();
   state->OnViewSignal("decide-policy", G_CALLBACK(OnDecideExternalPolicy));
   // After PageFailures' handler, which the state made first.
@@ -705,7 +726,7 @@ void GtkBackend::WebExposeExternal(WindowId view) {
       WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
       kReportWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, activation);
-  state->OnScriptMessages(kExternalHandler, G_CALLBACK(OnReportMessage<ReadExternalCall>));
+  state->OnScriptMessages(kExternalHandler, G_CALLBACK(OnReportMessage<ReadExternal>));
   webkit_user_content_manager_register_script_message_handler_in_world(manager, kExternalHandler,
                                                                        kReportWorld);
   g_autoptr(WebKitUserScript) bridge = webkit_user_script_new_for_world(
@@ -713,10 +734,10 @@ void GtkBackend::WebExposeExternal(WindowId view) {
       WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
       kReportWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, bridge);
-  g_autoptr(WebKitUserScript) script =
-      webkit_user_script_new(WithLimits(kExternalScript, {kMaxPageText, kMaxExternalArgs}).c_str(),
-                             WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
+      WithLimits(kExternalScript, {kMaxPageText, kMaxExternalArgs}, MethodsJson(methods)).c_str(),
+      WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+      nullptr);
   webkit_user_content_manager_add_script(manager, script);
 }
 

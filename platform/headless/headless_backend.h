@@ -102,7 +102,7 @@ class HeadlessBackend : public Backend {
   void RaiseNavigateComplete(WindowId view, const std::string& url, bool top_frame = true);
   // Page script of `caller` (the top document unless given) calls
   // window.external.`method`(`args`). Posts kExternalCall and returns true, or returns false
-  // when the view's pages have no window.external.
+  // when the view's pages have no window.external or it offers no such method.
   bool RaiseExternalCall(WindowId view, const std::string& method,
                          const std::vector<ScriptValue>& args, ScriptCaller caller = {});
   // The view's content process ended. Posts kWebProcessGone.
@@ -163,10 +163,11 @@ class HeadlessBackend : public Backend {
   void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) override;
   std::string WebGetUri(WindowId view) override;
   void WebSetSilent(WindowId view, bool silent) override;
-  void WebExposeExternal(WindowId view) override;
+  void WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods) override;
   void WebAllowFullScreen(WindowId view) override;
   void WebLeaveFullScreen(WindowId view) override;
-  void WebKeepToGameAddresses(WindowId view) override;
+  // The decider is kept, not called: a test asks it (WebViewRecord::navigation_decider).
+  void WebDecideNavigations(WindowId view, NavigationDecider decide) override;
 
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;

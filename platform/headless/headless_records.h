@@ -33,10 +33,10 @@ struct WebViewRecord {
   std::string html;  // the last HTML loaded from memory
   std::string uri;   // what the view reports as its current URI
   bool silent = false;
-  bool external_exposed = false;
+  std::vector<ExternalMethod> external_methods;  // what window.external offers; none: no object
   bool full_screen_allowed = false;
-  bool page_full_screen = false;  // the page shows an element in full screen
-  bool game_addresses_only = false;
+  bool page_full_screen = false;         // the page shows an element in full screen
+  NavigationDecider navigation_decider;  // judges the top document's addresses when set
 };
 
 // A window's parent, kind and control id are the runtime's.

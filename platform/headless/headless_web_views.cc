@@ -1,5 +1,7 @@
 // Web views of the headless backend: what the host asked of each view, and the events a page
 // would raise, posted as the real backend posts them from the engine's signals.
+#include <algorithm>
+
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/headless_failure.h"
 
@@ -51,16 +53,16 @@ void HeadlessBackend::WebSetSilent(WindowId view, bool silent) {
   if (WindowRecord* record = FindWebView(view)) record->web.silent = silent;
 }
 
-void HeadlessBackend::WebExposeExternal(WindowId view) {
-  if (WindowRecord* record = FindWebView(view)) record->web.external_exposed = true;
+void HeadlessBackend::WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods) {
+  if (WindowRecord* record = FindWebView(view)) record->web.external_methods = methods;
 }
 
 void HeadlessBackend::WebAllowFullScreen(WindowId view) {
   if (WindowRecord* record = FindWebView(view)) record->web.full_screen_allowed = true;
 }
 
-void HeadlessBackend::WebKeepToGameAddresses(WindowId view) {
-  if (WindowRecord* record = FindWebView(view)) record->web.game_addresses_only = true;
+void HeadlessBackend::WebDecideNavigations(WindowId view, NavigationDecider decide) {
+  if (WindowRecord* record = FindWebView(view)) record->web.navigation_decider = std::move(decide);
 }
 
 void HeadlessBackend::WebLeaveFullScreen(WindowId view) {
@@ -80,7 +82,11 @@ void HeadlessBackend::RaiseNavigateComplete(WindowId view, const std::string& ur
 // never reaches the host.
 bool HeadlessBackend::RaiseExternalCall(WindowId view, const std::string& method,
                                         const std::vector<ScriptValue>& args, ScriptCaller caller) {
-  if (!ExpectWebView(view, "RaiseExternalCall").web.external_exposed) return false;
+  const std::vector<ExternalMethod>& offered =
+      ExpectWebView(view, "RaiseExternalCall").web.external_methods;
+  if (std::ranges::none_of(offered, [&](const ExternalMethod& m) { return m.name == method; })) {
+    return false;
+  }
   Message message = Message::For(view, MessageKind::kExternalCall);
   message.method = method;
   message.args = args;

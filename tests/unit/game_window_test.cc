@@ -227,8 +227,12 @@ TEST_F(GameWindowTest, OpensMaximizedOnTheGameWithItsTitleIconsAndTrayIcon) {
     EXPECT_EQ(Page().navigations, std::vector<std::string>{kGameUrl});
     EXPECT_EQ(Page().uri, kGameUrl);
     // The game page gets no window.external, and cannot leave the game addresses.
-    EXPECT_FALSE(Page().external_exposed);
-    EXPECT_TRUE(Page().game_addresses_only);
+    EXPECT_TRUE(Page().external_methods.empty());
+    ASSERT_TRUE(Page().navigation_decider);
+    EXPECT_TRUE(Page().navigation_decider(kGameUrl));
+    EXPECT_TRUE(Page().navigation_decider("about:blank"));
+    EXPECT_FALSE(Page().navigation_decider("data:text/html,<p>elsewhere</p>"));
+    EXPECT_FALSE(Page().navigation_decider("file:///etc/passwd"));
     // A game client's view: full-speed timers while hidden, sound without a click.
     EXPECT_TRUE(Page().game_client);
     EXPECT_FALSE(backend_.RaiseExternalCall(Browser(), "outLink", {}));

@@ -56,7 +56,7 @@ TEST_F(HandOverTest, OutLinkReplacesTheLauncherByTheGameWindow) {
               std::find(destroyed.begin(), destroyed.end(), launcher_windows[1]));
     EXPECT_EQ(backend_.StackingOrder(), std::vector<WindowId>{MainWindow()});
     EXPECT_EQ(GameUrl(), "http://127.0.0.1:8001/game");
-    EXPECT_FALSE(backend_.Window(GameBrowser()).web.external_exposed);
+    EXPECT_TRUE(backend_.Window(GameBrowser()).web.external_methods.empty());
     EXPECT_TRUE(backend_.Questions().empty());  // no prompt on the way
     CloseGameWithYes();
   });

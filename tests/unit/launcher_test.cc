@@ -38,8 +38,10 @@ TEST_F(LauncherTest, ComesUpCentredWithItsSkinOverlayAndControls) {
     EXPECT_EQ(browser.rect, Rect::FromXYWH(363, 308, 658, 426));
     EXPECT_EQ(browser.web.navigations, std::vector<std::string>{"http://127.0.0.1:8000/micro"});
     EXPECT_TRUE(browser.web.silent);
-    EXPECT_TRUE(browser.web.external_exposed);
-    EXPECT_FALSE(browser.web.game_addresses_only);
+    ASSERT_EQ(browser.web.external_methods.size(), 1u);
+    EXPECT_EQ(browser.web.external_methods[0].name, "outLink");
+    EXPECT_EQ(browser.web.external_methods[0].parameters, 2u);
+    EXPECT_FALSE(browser.web.navigation_decider);
     EXPECT_FALSE(browser.web.game_client);  // the engine's defaults
 
     struct ButtonCase {

@@ -66,6 +66,8 @@ const std::string kAtLimit(kMaxPageText, 'u');
 const std::string kOverLimit(kMaxPageText + 1, 'u');
 constexpr char kLauncher[] = "http://launcher.example.test";
 constexpr char kGame[] = "http://game.example.test/play";
+// What the launcher's window.external offers.
+const std::vector<platform::ExternalMethod> kOffered = {{"outLink", 2}};
 
 // A call of outLink from a frame of the launcher's site, as our script world reports it.
 PageValue::Object Call(PageValue::List args) {
@@ -122,7 +124,7 @@ TEST(PageBridgeTest, EachArgumentKindBecomesItsScriptValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const PageReport report =
-        ReadExternalCall(Object(Call({Tagged("string", Text("tag")), c.tagged})));
+        ReadExternalCall(Object(Call({Tagged("string", Text("tag")), c.tagged})), kOffered);
     if (const Message* call = CallOf(report)) {
       const std::vector<ScriptValue> expected = {{Kind::kString, "tag"}, c.expected};
       EXPECT_EQ(call->args, expected);
@@ -155,7 +157,7 @@ TEST(PageBridgeTest, TheCallerIsHandedOnAsOurWorldReportedIt) {
     SCOPED_TRACE(c.what);
     PageValue::Object report = Call();
     for (const auto& [name, value] : c.report) report.insert_or_assign(name, value);
-    const PageReport read = ReadExternalCall(Object(report));
+    const PageReport read = ReadExternalCall(Object(report), kOffered);
     if (const Message* call = CallOf(read)) {
       EXPECT_EQ(call->caller.top_document, c.expected.top_document);
       EXPECT_EQ(call->caller.origin, c.expected.origin);
@@ -164,11 +166,24 @@ TEST(PageBridgeTest, TheCallerIsHandedOnAsOurWorldReportedIt) {
   }
 }
 
+TEST(PageBridgeTest, ACallNamesOneOfTheMethodsOffered) {
+  const std::vector<platform::ExternalMethod> offered = {{"outLink", 2}, {"open", 1}};
+  PageValue::Object open = Call();
+  open.insert_or_assign("method", Text("open"));
+  const PageReport read = ReadExternalCall(Object(open), offered);
+  ASSERT_TRUE(std::holds_alternative<Message>(read));
+  EXPECT_EQ(std::get<Message>(read).method, "open");
+  EXPECT_EQ(std::get<PageRefusal>(ReadExternalCall(Object(open), kOffered)),
+            PageRefusal::kUnknownMethod);
+  EXPECT_EQ(std::get<PageRefusal>(ReadExternalCall(Object(Call()), {})),
+            PageRefusal::kUnknownMethod);
+}
+
 TEST(PageBridgeTest, CallsTakeAsManyArgumentsAsScriptSent) {
   for (const std::size_t count : {std::size_t{0}, std::size_t{1}, kMaxExternalArgs}) {
     SCOPED_TRACE(count);
     const PageValue::List args(count, Tagged("number", Text("7")));
-    const PageReport report = ReadExternalCall(Object(Call(args)));
+    const PageReport report = ReadExternalCall(Object(Call(args)), kOffered);
     if (const Message* call = CallOf(report)) {
       EXPECT_EQ(call->args, std::vector<ScriptValue>(count, {Kind::kNumber, "7"}));
     }
@@ -241,7 +256,7 @@ TEST(PageBridgeTest, OddCallsAreRefused) {
        PageRefusal::kTooManyAncestors},
   };
   for (const Case& c : cases) {
-    const PageReport report = ReadExternalCall(c.report);
+    const PageReport report = ReadExternalCall(c.report, kOffered);
     ASSERT_TRUE(std::holds_alternative<PageRefusal>(report)) << c.what;
     EXPECT_EQ(std::get<PageRefusal>(report), c.refusal) << c.what;
   }

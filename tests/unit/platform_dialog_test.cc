@@ -182,6 +182,7 @@ TEST(ParseControlInitDataTest, KeepsTheWholeRecordsBeforeAnEndOrAFault) {
 
 class RecordingObject : public platform::AutomationObject {
  public:
+  std::vector<platform::ExternalMethod> Methods() const override { return {{"outLink", 2}}; }
   void InvokeMethod(const std::string& name, const std::vector<ScriptValue>& args) override {
     calls.emplace_back(name, args);
   }
