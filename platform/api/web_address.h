@@ -18,6 +18,10 @@ namespace platform {
 // too: both are local content. Anything else, an opaque origin ("null") included, is of no site.
 bool IsSameSite(std::string_view a, std::string_view b);
 
+// The site of the host name `host`: its registrable domain under the public-suffix list, or the
+// whole name when it has none (an IP address, localhost, a public suffix itself), in lower case.
+std::string SiteOfHost(std::string_view host);
+
 // Whether script of `caller` may use window.external: that of the top document may, and that of
 // a frame whose own origin and whose ancestors' origins are all of the top document's site.
 // Frames of other sites, and sandboxed frames with their opaque origin, may not.

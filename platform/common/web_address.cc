@@ -76,6 +76,11 @@ bool IsSameSite(std::string_view a, std::string_view b) {
   return SiteOf(first->host) == SiteOf(second->host);
 }
 
+std::string SiteOfHost(std::string_view host) {
+  g_autofree gchar* lower = g_ascii_strdown(host.data(), static_cast<gssize>(host.size()));
+  return g_hostname_is_ip_address(lower) ? lower : SiteOf(lower);
+}
+
 bool MayUseExternal(const ScriptCaller& caller) {
   if (caller.top_document) return true;
   if (caller.ancestor_origins.empty()) return false;

@@ -11,6 +11,7 @@
 #include "platform/api/page_failure.h"
 #include "platform/api/top_document_trust.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_cookie_limits.h"
 #include "platform/gtk/gtk_drawing_path.h"
 #include "platform/gtk/gtk_owned.h"
 #include "platform/gtk/gtk_page_failures.h"
@@ -284,9 +285,10 @@ std::string UsableCacheFolder() {
 // cannot be used, the data is kept in memory instead: the views work, logins last this run. A
 // cache folder that cannot be used is replaced by a temporary one.
 //
-// Cookies are accepted from every site, third parties included: publishers' launcher pages
-// commonly sign in through a login frame of another site, and the session that frame sets must
-// reach the game page. The views show only the publisher's pages, never arbitrary browsing.
+// Cookies are kept within a browser's limits (gtk_cookie_limits.h). They are accepted from every
+// site, third parties included: publishers' launcher pages commonly sign in through a login
+// frame of another site, and the session that frame sets must reach the game page. The views show
+// only the publisher's pages, never arbitrary browsing.
 WebKitWebContext* CreateSharedContext() {
   const std::string data_dir = ProgramDataFolder();
   const std::string cache_dir = UsableCacheFolder();
@@ -306,9 +308,11 @@ WebKitWebContext* CreateSharedContext() {
   WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(context);
   if (persistent) {
     g_autofree gchar* cookie_file = g_build_filename(data_dir.c_str(), "cookies.sqlite", nullptr);
+    TrimCookieFile(cookie_file);
     webkit_cookie_manager_set_persistent_storage(cookies, cookie_file,
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
+  KeepCookiesWithinLimits(cookies);
   webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
   ConfineWebProcesses(context, cache_dir);
   SendDownloadsToUserBrowser(context);

@@ -8,7 +8,7 @@
 # dependencies.
 KELVARIN_BUILD_PACKAGES=(
   cmake g++ pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libspng-dev libpsl-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libspng-dev libpsl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   clang-format
   dpkg-dev file

@@ -19,6 +19,7 @@ answers with a Set-Cookie header (and an empty page, or a redirect),
 
 import argparse
 import functools
+import http.client
 import http.server
 import json
 import os
@@ -27,6 +28,11 @@ import sys
 import threading
 import time
 import urllib.parse
+
+
+# Header lines of up to 1 MiB, where Python's default is 64 KiB: the cookies a browser keeps for
+# one site (180 of 4 KB) fit, a store that nothing kept within limits does not.
+http.client._MAXLINE = 1 << 20
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):

@@ -1,7 +1,9 @@
 # What the player has survives an unlucky desktop: a tray or session bus that goes, a second
-# start, a data folder that cannot be used.
+# start, a data folder that cannot be used, a page that floods the cookie store.
 kelvarin_add_e2e_test(test_tray_loss.TrayLossTest TIMEOUT 150)
 kelvarin_add_e2e_test(test_single_program.SingleProgramTest TIMEOUT 150)
 kelvarin_add_e2e_test(test_single_program.SingleProgramWithoutBusTest TIMEOUT 150)
 kelvarin_add_e2e_test(test_single_program.SecondStartGameTest TIMEOUT 150)
 kelvarin_add_e2e_test(test_data_folder.DataFolderTest)
+kelvarin_add_e2e_test(test_cookie_limits.CookieFloodTest)
+kelvarin_add_e2e_test(test_cookie_limits.FloodedStoreTest TIMEOUT 180)

@@ -1,0 +1,176 @@
+#include "platform/gtk/gtk_cookie_limits.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/api/cookie_limits.h"
+#include "platform/api/log.h"
+#include "platform/gtk/gtk_owned.h"
+
+namespace platform::gtk {
+namespace {
+
+struct CloseDatabase {
+  void operator()(sqlite3* database) const { sqlite3_close(database); }
+};
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+Statement Prepare(sqlite3* database, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
+  return Statement(statement);
+}
+
+std::size_t Bytes(const char* text) {
+  return text ? std::strlen(text) : 0;
+}
+
+// How long changes are gathered before the store is looked at: a page that sets many cookies at
+// once costs one look, not one for each.
+constexpr guint kSettleMs = 200;
+
+// The cookie store of one context, looked at after pages change it. The engine does not say when
+// a cookie was last used, so each one's place in line is when it was last set (or changed): the
+// least recently set go first.
+class CookieKeeper {
+ public:
+  explicit CookieKeeper(WebKitCookieManager* cookies) : cookies_(cookies) {
+    g_signal_connect(cookies, "changed", G_CALLBACK(OnChanged), this);
+  }
+
+ private:
+  struct Seen {
+    std::string value;
+    std::uint64_t set;  // when it was last seen set: a number that only grows
+  };
+
+  static void OnChanged(WebKitCookieManager*, gpointer self) {
+    auto& keeper = *static_cast<CookieKeeper*>(self);
+    keeper.changed_ = true;
+    keeper.LookSoon();
+  }
+
+  void LookSoon() {
+    if (looking_ || settle_) return;
+    settle_.reset(g_timeout_add(kSettleMs, OnSettled, this));
+  }
+
+  static gboolean OnSettled(gpointer self) {
+    auto& keeper = *static_cast<CookieKeeper*>(self);
+    keeper.settle_.release();
+    keeper.changed_ = false;
+    keeper.looking_ = true;
+    webkit_cookie_manager_get_all_cookies(keeper.cookies_, nullptr, OnAllCookies, self);
+    return G_SOURCE_REMOVE;
+  }
+
+  static void OnAllCookies(GObject*, GAsyncResult* result, gpointer self) {
+    auto& keeper = *static_cast<CookieKeeper*>(self);
+    keeper.looking_ = false;
+    GList* all = webkit_cookie_manager_get_all_cookies_finish(keeper.cookies_, result, nullptr);
+    keeper.Trim(all);
+    g_list_free_full(all, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+    // Changes made meanwhile, the deletions' own included, are looked at once more.
+    if (keeper.changed_) keeper.LookSoon();
+  }
+
+  void Trim(GList* all) {
+    std::vector<std::pair<std::uint64_t, SoupCookie*>> cookies;
+    std::map<std::string, Seen> seen;
+    for (GList* item = all; item; item = item->next) {
+      auto* cookie = static_cast<SoupCookie*>(item->data);
+      std::string key = std::string(soup_cookie_get_name(cookie)) + '\n' +
+                        soup_cookie_get_domain(cookie) + '\n' + soup_cookie_get_path(cookie);
+      const char* value = soup_cookie_get_value(cookie);
+      auto before = seen_.find(key);
+      const std::uint64_t set =
+          before != seen_.end() && before->second.value == value ? before->second.set : ++last_set_;
+      cookies.emplace_back(set, cookie);
+      seen.emplace(std::move(key), Seen{value, set});
+    }
+    seen_ = std::move(seen);
+    std::ranges::sort(cookies, [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<StoredCookie> newest_first;
+    for (const auto& [set, cookie] : cookies) {
+      newest_first.push_back(
+          {CookieSite(soup_cookie_get_domain(cookie)),
+           Bytes(soup_cookie_get_name(cookie)) + Bytes(soup_cookie_get_value(cookie))});
+    }
+    const std::vector<std::size_t> over = CookiesOverLimits(newest_first);
+    for (const std::size_t index : over) {
+      webkit_cookie_manager_delete_cookie(cookies_, cookies[index].second, nullptr, nullptr,
+                                          nullptr);
+    }
+    if (!over.empty() && !said_) {
+      said_ = true;
+      LogLine({"deleting cookies over the limits (", std::to_string(kMaxCookiesPerSite),
+               " a site, ", std::to_string(kMaxCookieBytes), " bytes each, ",
+               std::to_string(kMaxCookies), " in all), the least recently set first"});
+    }
+  }
+
+  WebKitCookieManager* cookies_;
+  std::map<std::string, Seen> seen_;  // by name, domain and path
+  std::uint64_t last_set_ = 0;
+  bool changed_ = false;
+  bool looking_ = false;
+  bool said_ = false;
+  SourceId settle_;
+};
+
+}  // namespace
+
+void TrimCookieFile(const std::string& path) {
+  sqlite3* opened = nullptr;
+  const int status = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
+  Database database(opened);
+  if (status != SQLITE_OK) return;  // none yet, or not ours to read
+  // The engine gives each cookie a new row whenever it is set: the highest ids are the most
+  // recently set.
+  Statement rows = Prepare(database.get(),
+                           "SELECT id, host, length(CAST(name AS BLOB)) + "
+                           "length(CAST(value AS BLOB)) FROM moz_cookies ORDER BY id DESC");
+  if (!rows) return;
+  std::vector<sqlite3_int64> ids;
+  std::vector<StoredCookie> newest_first;
+  while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+    ids.push_back(sqlite3_column_int64(rows.get(), 0));
+    const auto* host = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 1));
+    newest_first.push_back({CookieSite(host ? host : ""),
+                            static_cast<std::size_t>(sqlite3_column_int64(rows.get(), 2))});
+  }
+  rows.reset();
+  const std::vector<std::size_t> over = CookiesOverLimits(newest_first);
+  if (over.empty()) return;
+  Statement remove = Prepare(database.get(), "DELETE FROM moz_cookies WHERE id = ?");
+  if (!remove) return;
+  sqlite3_exec(database.get(), "BEGIN", nullptr, nullptr, nullptr);
+  for (const std::size_t index : over) {
+    sqlite3_bind_int64(remove.get(), 1, ids[index]);
+    sqlite3_step(remove.get());
+    sqlite3_reset(remove.get());
+  }
+  remove.reset();
+  if (sqlite3_exec(database.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+  // The file shrinks to what is left, so that the engine reads no more than that.
+  sqlite3_exec(database.get(), "VACUUM", nullptr, nullptr, nullptr);
+  LogLine({"deleted ", std::to_string(over.size()),
+           " stored cookies over the limits, the least recently set first"});
+}
+
+void KeepCookiesWithinLimits(WebKitCookieManager* cookies) {
+  static CookieKeeper keeper(cookies);  // the one context's, which lives as long as the program
+}
+
+}  // namespace platform::gtk

@@ -1,0 +1,81 @@
+"""Cookie limits like a browser's: a page that sets many large cookies keeps at most 180 for its
+site, cookies over 4096 bytes are not kept, a store flooded by a page of an earlier run is
+trimmed at start, and that start loads the launcher page."""
+
+import os
+import sqlite3
+import time
+
+from kelvarin_e2e import E2ETestCase, scratch_dir, wait_until
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LAUNCHER_PAGES = os.path.join(HERE, "pages", "launcher")
+MAX_PER_SITE = 180
+
+
+def stored_cookies(data_home):
+    """(name, bytes of name and value) of each cookie in the program's cookie file (none
+    before the engine makes it)."""
+    path = os.path.join(data_home, "kelvarin", "cookies.sqlite")
+    if not os.path.exists(path):
+        return []
+    with sqlite3.connect(path) as database:
+        return database.execute(
+            "SELECT name, length(CAST(name AS BLOB)) + length(CAST(value AS BLOB))"
+            " FROM moz_cookies").fetchall()
+
+
+def cookie_count(request):
+    return len(request["cookie"].split("; ")) if request["cookie"] else 0
+
+
+class CookieLimitsTestCase(E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        self.server = self.start_http_server(LAUNCHER_PAGES)
+        self.data_home = scratch_dir("data-")
+
+    def start(self, count=0):
+        path = f"/cookie-flood.html?count={count}" if count else "/cookie-flood.html"
+        return self.start_program({"client_web": self.server.url(path)},
+                                  env={"XDG_DATA_HOME": self.data_home})
+
+class CookieFloodTest(CookieLimitsTestCase):
+    def test_cookies_past_the_limits_go_while_the_program_runs(self):
+        program = self.start(count=400)
+        wait_until(lambda: "/flooded" in self.server.paths(), 60, what="the page's cookies stored")
+        wait_until(lambda: len(stored_cookies(self.data_home)) <= MAX_PER_SITE, 60,
+                   what=f"at most {MAX_PER_SITE} cookies stored")
+        stored = stored_cookies(self.data_home)
+        self.assertTrue(all(size <= 4096 for _, size in stored), "no cookie over 4096 bytes")
+        # The least recently set went first: the page's last cookies are the ones kept.
+        self.assertIn("flood399", [name for name, _ in stored])
+        self.assertNotIn("flood0", [name for name, _ in stored])
+        self.assertIn("deleting cookies over the limits", program.output())
+
+class FloodedStoreTest(CookieLimitsTestCase):
+    # Its own scenario: the engine's network process of the flooded run goes on storing for a
+    # while after the program ended, and would slow a scenario beside it down.
+    def test_a_start_after_a_flood_trims_the_store_and_loads_the_page(self):
+        # The engine stores 5,000 cookies of 4 KB one by one, each slower than the last; the
+        # program ends while it is at it, with thousands stored.
+        program = self.start(count=5000)
+        wait_until(lambda: len(stored_cookies(self.data_home)) > 1000, 60,
+                   what="a thousand cookies stored")
+        program.stop()
+        # The engine's network process finishes what it was storing on its own.
+        counts = []
+        wait_until(lambda: counts.append(len(stored_cookies(self.data_home))) or
+                   counts[-4:] == [counts[-1]] * 4, 60, interval=0.5,
+                   what="the store to hold still")
+        self.assertGreater(counts[-1], 1000)
+
+        program = self.start()
+        wait_until(lambda: "/loaded" in self.server.paths(), 30, what="the launcher page loaded")
+        [page] = [request for request in self.server.requests()
+                  if request["path"] == "/cookie-flood.html"]
+        self.assertLessEqual(cookie_count(page), MAX_PER_SITE)
+        self.assertLessEqual(len(stored_cookies(self.data_home)), MAX_PER_SITE)
+        self.assertIn("stored cookies over the limits", program.output())
+        time.sleep(1)
+        self.assertTrue(program.running(), program.output())

@@ -1,0 +1,70 @@
+// The cookie limits: which stored cookies go, from the least recently set, and the site each
+// counts against.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/api/cookie_limits.h"
+
+namespace {
+
+using platform::CookieSite;
+using platform::CookiesOverLimits;
+using platform::kMaxCookieBytes;
+using platform::kMaxCookies;
+using platform::StoredCookie;
+
+TEST(CookieLimitsTest, CookiesCountAgainstTheirRegistrableDomain) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"launcher.example.com", "example.com"},
+      {".example.com", "example.com"},
+      {"A.B.Example.COM", "example.com"},
+      {"user.github.io", "user.github.io"},
+      {"127.0.0.1", "127.0.0.1"},
+      {"localhost", "localhost"},
+  };
+  for (const auto& [domain, site] : cases) EXPECT_EQ(CookieSite(domain), site) << domain;
+}
+
+TEST(CookieLimitsTest, TheLeastRecentlySetGoFirst) {
+  struct Case {
+    const char* what;
+    std::vector<StoredCookie> newest_first;
+    std::vector<std::size_t> over;
+  };
+  const auto many = [](const std::string& site, std::size_t count) {
+    return std::vector<StoredCookie>(count, StoredCookie{site, 10});
+  };
+  const auto joined = [](std::vector<StoredCookie> a, const std::vector<StoredCookie>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const auto range = [](std::size_t from, std::size_t to) {
+    std::vector<std::size_t> positions;
+    for (std::size_t i = from; i < to; ++i) positions.push_back(i);
+    return positions;
+  };
+  const Case cases[] = {
+      {"within every limit", joined(many("a.test", 180), many("b.test", 180)), {}},
+      {"a site over its limit", many("a.test", 185), range(180, 185)},
+      {"one site's flood takes nothing of another's",
+       joined(many("a.test", 200), many("b.test", 3)), range(180, 200)},
+      {"too long a cookie, wherever it is",
+       {{"a.test", 10}, {"a.test", kMaxCookieBytes + 1}, {"a.test", kMaxCookieBytes}},
+       {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CookiesOverLimits(c.newest_first), c.over);
+  }
+
+  // Over the limit in all: twenty sites of 160 cookies each, the oldest sites' go.
+  std::vector<StoredCookie> everywhere;
+  for (int site = 0; site < 20; ++site) {
+    everywhere = joined(everywhere, many("site" + std::to_string(site) + ".test", 160));
+  }
+  EXPECT_EQ(CookiesOverLimits(everywhere), range(kMaxCookies, 20 * 160));
+}
+
+}  // namespace
