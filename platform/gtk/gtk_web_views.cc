@@ -522,6 +522,19 @@ gboolean OnDecideNavigationPolicy(WebKitWebView*, WebKitPolicyDecision* decision
   return TRUE;
 }
 
+// Runs `script` in our own world in every frame from the document's start, its reports to
+// `handler` taken by `callback`.
+void AddReportingScript(WebViewState& state, const char* handler, GCallback callback,
+                        const std::string& script) {
+  state.OnScriptMessages(handler, callback);
+  webkit_user_content_manager_register_script_message_handler_in_world(state.manager(), handler,
+                                                                       kReportWorld);
+  g_autoptr(WebKitUserScript) reporting = webkit_user_script_new_for_world(
+      script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kReportWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(state.manager(), reporting);
+}
+
 // --- Who brought the top document ---
 
 // The response for the top document of a view that offers window.external, with the Referer
@@ -722,22 +735,10 @@ void GtkBackend::WebExposeExternal(WindowId view, const std::vector<ExternalMeth
   // After PageFailures' handler, which the state made first.
   state->OnViewSignal("load-changed", G_CALLBACK(OnExternalLoadChanged));
   WebKitUserContentManager* manager = state->manager();
-  state->OnScriptMessages(kActivationHandler, G_CALLBACK(OnActivationMessage));
-  webkit_user_content_manager_register_script_message_handler_in_world(manager, kActivationHandler,
-                                                                       kReportWorld);
-  g_autoptr(WebKitUserScript) activation = webkit_user_script_new_for_world(
-      WithLimits(kActivationScript, {kMaxAncestorOrigins}).c_str(),
-      WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      kReportWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, activation);
-  state->OnScriptMessages(kExternalHandler, G_CALLBACK(OnReportMessage<ReadExternal>));
-  webkit_user_content_manager_register_script_message_handler_in_world(manager, kExternalHandler,
-                                                                       kReportWorld);
-  g_autoptr(WebKitUserScript) bridge = webkit_user_script_new_for_world(
-      WithLimits(kExternalBridgeScript, {kMaxAncestorOrigins}).c_str(),
-      WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      kReportWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, bridge);
+  AddReportingScript(*state, kActivationHandler, G_CALLBACK(OnActivationMessage),
+                     WithLimits(kActivationScript, {kMaxAncestorOrigins}));
+  AddReportingScript(*state, kExternalHandler, G_CALLBACK(OnReportMessage<ReadExternal>),
+                     WithLimits(kExternalBridgeScript, {kMaxAncestorOrigins}));
   g_autoptr(WebKitUserScript) script = webkit_user_script_new(
       WithLimits(kExternalScript, {kMaxPageText, kMaxExternalArgs}, MethodsJson(methods)).c_str(),
       WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
