@@ -33,8 +33,9 @@ class WebViewBackend {
 
   virtual void WebNavigate(WindowId view, const std::string& url) = 0;
   // Navigates to `url` again, as a reload the user asked for. A page stuck in its script cannot
-  // start the load: when none has started within kStuckReloadGrace, the view's content process
-  // is ended (not counted as a crash) and `url` loaded in a fresh one.
+  // start the load: when none has started within kStuckReloadGrace, or at once when the engine
+  // already finds the page not answering, the view's content process is ended (not counted as a
+  // crash) and `url` loaded in a fresh one.
   virtual void WebNavigateAgain(WindowId view, const std::string& url) = 0;
   virtual void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) = 0;
   virtual std::string WebGetUri(WindowId view) = 0;

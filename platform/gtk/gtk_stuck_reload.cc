@@ -12,6 +12,15 @@ RecoveringLoads::RecoveringLoads(WebKitWebView* view)
 
 void RecoveringLoads::Load(const std::string& uri) {
   uri_ = uri;
+  // The engine already found the content process not answering its input: the load cannot
+  // start there, so waiting for it would only keep the player waiting.
+  if (!webkit_web_view_get_is_web_process_responsive(view_)) {
+    overdue_.reset();
+    LogLine({"the page does not answer: ending its web process and loading \"", PageText{uri_},
+             "\" in a fresh one"});
+    EndAndLoadAgain();
+    return;
+  }
   const auto grace = std::chrono::duration_cast<std::chrono::milliseconds>(kStuckReloadGrace);
   overdue_.reset(g_timeout_add(static_cast<guint>(grace.count()), OnOverdue, this));
   webkit_web_view_load_uri(view_, uri.c_str());
@@ -27,11 +36,15 @@ gboolean RecoveringLoads::OnOverdue(gpointer data) {
   LogLine({"the page did not take up the load of \"", PageText{self.uri_}, "\" within ",
            std::to_string(kStuckReloadGrace.count()),
            " s: ending its web process and loading it in a fresh one"});
-  self.ending_ = true;
-  webkit_web_view_terminate_web_process(self.view_);
-  self.ending_ = false;
-  webkit_web_view_load_uri(self.view_, self.uri_.c_str());
+  self.EndAndLoadAgain();
   return G_SOURCE_REMOVE;
+}
+
+void RecoveringLoads::EndAndLoadAgain() {
+  ending_ = true;
+  webkit_web_view_terminate_web_process(view_);
+  ending_ = false;
+  webkit_web_view_load_uri(view_, uri_.c_str());
 }
 
 }  // namespace platform::gtk

@@ -1,7 +1,8 @@
 // Loads of one web view that must start even when its page is stuck in script (a loop that never
 // returns): the reload the user asks for, and the error page's Retry. Such a page's content
 // process never takes the load up; when none has started within kStuckReloadGrace, that process
-// is ended and the address loaded in a fresh one.
+// is ended and the address loaded in a fresh one. When the engine already reports the process
+// unresponsive at the time of the load, it is ended at once.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -27,6 +28,7 @@ class RecoveringLoads {
  private:
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean OnOverdue(gpointer self);
+  void EndAndLoadAgain();
 
   WebKitWebView* view_;
   SignalConnection load_handler_;

@@ -164,6 +164,9 @@ class GameReloadTest(GameClientTestCase):
                       f"{time.monotonic() - pressed:.2f} s after F5")
         output = self.program.output()
         self.assertEqual(output.count("ending its web process"), 4, output)
+        # The click that started the loop went unanswered for longer than the engine waits for
+        # an answer to input, so each recovery ends the process at once rather than waiting.
+        self.assertEqual(output.count("the page does not answer"), 4, output)
         self.assertNotIn("showing the error page", output)
         self.assertNotIn("the program ended it", output, "a recovery is not logged as a crash")
 
