@@ -127,14 +127,17 @@ class MinimalWindow:
 
 
 def frame_rates(contender, pages, run_id, seconds):
-    """{scene: fps} of one run of `contender` through both scenes."""
+    """({scene: fps}, {the page's CSS width x height x device pixel ratio}) of one run of
+    `contender` through both scenes: the contenders draw the same number of pixels."""
     contender.start(pages.scene_url(run_id, seconds))
     try:
         wait_until(lambda: pages.reports("/done", run_id), RUN_TIMEOUT,
                    what=f"{contender.name} to finish its scenes")
     finally:
         contender.stop()
-    return {report["scene"]: float(report["fps"]) for report in pages.reports("/fps", run_id)}
+    reports = pages.reports("/fps", run_id)
+    return ({report["scene"]: float(report["fps"]) for report in reports},
+            {report.get("size", "?") for report in reports})
 
 
 def tick_rate(pages, run_id, seconds):
@@ -193,12 +196,13 @@ def main(argv):
     for round_number in range(args.rounds):
         shift = round_number % len(contenders)
         for contender in contenders[shift:] + contenders[:shift]:
-            rates = frame_rates(contender, pages, f"{round_number}-{contender.name}", args.seconds)
+            rates, sizes = frame_rates(contender, pages, f"{round_number}-{contender.name}",
+                                       args.seconds)
             for scene in SCENES:
                 fps[contender.name][scene].append(rates.get(scene, float("nan")))
             print(f"  round {round_number + 1:2d} {contender.name:26s} " +
                   "  ".join(f"{scene} {rates.get(scene, float('nan')):6.1f} fps"
-                            for scene in SCENES), flush=True)
+                            for scene in SCENES) + "   " + " ".join(sorted(sizes)), flush=True)
 
     print()
     print(f"medians of {args.rounds} runs, fps    " +

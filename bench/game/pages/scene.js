@@ -16,7 +16,8 @@ function runScene(scene, draw) {
     if (countFrom !== null) {
       if (now - countFrom >= seconds) {
         const fps = counted * 1000 / (now - countFrom);
-        report(`/fps?run=${query.get("run")}&scene=${scene}&fps=${fps.toFixed(2)}`).then(() => {
+        report(`/fps?run=${query.get("run")}&scene=${scene}&fps=${fps.toFixed(2)}` +
+               `&size=${innerWidth}x${innerHeight}x${devicePixelRatio}`).then(() => {
           const next = query.get("next");
           if (next) {
             query.delete("next");
