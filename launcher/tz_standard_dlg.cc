@@ -80,8 +80,9 @@ void CTzStandardDlg::OnBnClickedMinimize() {
 }
 
 void CTzStandardDlg::InvokeMethod(const std::string& name,
-                                  const std::vector<platform::ScriptValue>& args) {
-  if (name != "outLink") return;
+                                  const std::vector<platform::ScriptValue>& args,
+                                  const platform::ScriptCaller& caller) {
+  if (name != "outLink" || !m_externalCallers.Admits(caller)) return;
   const platform::ScriptValue missing;
   outLink(args.size() > 0 ? args[0] : missing, args.size() > 1 ? args[1] : missing);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/external_callers.h"
 #include "launcher/web_browser2.h"
 #include "platform/api/mfc_button.h"
 #include "translucent/standard_dialog.h"
@@ -23,15 +24,16 @@ class CTzStandardDlg : public CStandardDialog, public platform::AutomationObject
   // OK does nothing: it neither closes the launcher nor ends the overlay.
   void OnOK() override {}
   // Every page and frame gets window.external; calls count only from the top document and
-  // frames of its site (DHtmlDialog).
+  // frames of its site (MayUseExternal).
   bool IsExternalDispatchSafe() override { return true; }
   void OnCommand(int control_id) override;
   void OnNavigateComplete(int control_id, bool top_frame, const std::string& url) override;
   void OnWebProcessGone(int control_id) override;
   // window.external.outLink(tag, gameUrl).
   std::vector<platform::ExternalMethod> Methods() const override { return {{"outLink", 2}}; }
-  void InvokeMethod(const std::string& name,
-                    const std::vector<platform::ScriptValue>& args) override;
+  platform::FrameRule OwnFrames() const override { return MayUseExternal; }
+  void InvokeMethod(const std::string& name, const std::vector<platform::ScriptValue>& args,
+                    const platform::ScriptCaller& caller) override;
 
   void OnBnClickedOfficialSite() {}
   void OnBnClickedClose();
@@ -51,6 +53,7 @@ class CTzStandardDlg : public CStandardDialog, public platform::AutomationObject
   // address the game window may show (IsGameAddress).
   void HandOverToGame(std::string game_url, std::string extra);
 
+  ExternalCallerGate m_externalCallers;
   // The page opened, loaded again if the web process dies; its scheme alone decides whether the
   // game window may open local files.
   std::string m_strLauncherUrl;

@@ -2,7 +2,6 @@
 // resource to show first), and the host side of the web views placed by its template.
 #pragma once
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,11 @@ class AutomationObject {
   virtual ~AutomationObject() = default;
   // The methods page script finds on window.external.
   virtual std::vector<ExternalMethod> Methods() const = 0;
-  virtual void InvokeMethod(const std::string& name, const std::vector<ScriptValue>& args) = 0;
+  // Which frames are of the page's own site (see WebViewBackend::WebExposeExternal).
+  virtual FrameRule OwnFrames() const = 0;
+  // A call of page script, made by `caller`: the object decides whether that frame may.
+  virtual void InvokeMethod(const std::string& name, const std::vector<ScriptValue>& args,
+                            const ScriptCaller& caller) = 0;
 };
 
 // What the dialog's own browser shows: pages as a browser tab does, or a game, whose page keeps
@@ -36,8 +39,7 @@ class DHtmlDialog : public Dialog {
   // page stuck in its script (Backend::WebNavigateAgain).
   void NavigateAgain(const std::string& url);
   // The object hosted web views hand to their pages as window.external, when the dialog
-  // grants it (CanAccessExternal). Not owned. Its methods are called only from the top
-  // document and from frames of its site (MayUseExternal).
+  // grants it (CanAccessExternal). Not owned. Every call reaches it with the frame that made it.
   void SetExternalDispatch(AutomationObject* object);
 
  protected:
@@ -64,14 +66,10 @@ class DHtmlDialog : public Dialog {
   void OnControlNotify(const Message& message) override;
 
  private:
-  // Logs a call refused to `caller`, once for each origin refused.
-  void LogRefusedCaller(const ScriptCaller& caller);
-
   int html_resource_id_;
   BrowserUse browser_use_;
   WindowId browser_ = kNoWindow;
   AutomationObject* external_ = nullptr;
-  std::set<std::string> refused_origins_;  // logged already
 };
 
 // The id the dialog's own browser gets among its controls.

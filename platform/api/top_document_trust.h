@@ -17,13 +17,19 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/api/message.h"
+#include "platform/api/web_view_backend.h"
 
 namespace platform {
 
 class TopDocumentTrust {
  public:
+  // `own_frames` tells frames of the page's own site, which may navigate the top as the page
+  // itself does, from the others.
+  explicit TopDocumentTrust(FrameRule own_frames) : own_frames_(std::move(own_frames)) {}
+
   // The program loads the view's address itself (the configured launcher page): the next top
   // document is trusted.
   void OnOwnLoad() { own_load_pending_ = true; }
@@ -40,6 +46,7 @@ class TopDocumentTrust {
   bool Trusted() const { return trusted_; }
 
  private:
+  FrameRule own_frames_;
   bool trusted_ = false;  // nothing counts before the program's own page
   std::string top_uri_;
   bool own_load_pending_ = false;

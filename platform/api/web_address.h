@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/api/message.h"
-
 namespace platform {
 
 // Whether two origins or URLs are of the same site: the same scheme, http: or https:, and the
@@ -21,11 +19,6 @@ bool IsSameSite(std::string_view a, std::string_view b);
 // The site of the host name `host`: its registrable domain under the public-suffix list, or the
 // whole name when it has none (an IP address, localhost, a public suffix itself), in lower case.
 std::string SiteOfHost(std::string_view host);
-
-// Whether script of `caller` may use window.external: that of the top document may, and that of
-// a frame whose own origin and whose ancestors' origins are all of the top document's site.
-// Frames of other sites, and sandboxed frames with their opaque origin, may not.
-bool MayUseExternal(const ScriptCaller& caller);
 
 // Whether `url` is an http: or https: address with a host (scheme and host in any case) with
 // nothing in it that a command line or a log could take for a separator: no blanks or control

@@ -20,6 +20,10 @@ inline constexpr std::chrono::seconds kStuckReloadGrace{2};
 // Whether a view's top document may go to an address.
 using NavigationDecider = std::function<bool(const std::string& url)>;
 
+// Whether a frame (its origin chain, see ScriptCaller) is of its top document's own site, by the
+// rule of the product that offers window.external.
+using FrameRule = std::function<bool(const ScriptCaller& frame)>;
+
 // A method of window.external: its name (a script identifier) and how many parameters it
 // declares; a call with fewer arguments sends undefined for the missing ones.
 struct ExternalMethod {
@@ -43,8 +47,11 @@ class WebViewBackend {
   // any dialog. Invalid TLS certificates are never accepted either way.
   virtual void WebSetSilent(WindowId view, bool silent) = 0;
   // Gives the view's pages window.external with `methods`; their calls arrive as kExternalCall
-  // messages, with the frame that made them (ScriptCaller).
-  virtual void WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods) = 0;
+  // messages, with the frame that made them (ScriptCaller), for the product to judge. A top
+  // document that a frame `own_frames` refuses brought in is none of the page's doing: nothing
+  // of it arrives (TopDocumentTrust).
+  virtual void WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods,
+                                 FrameRule own_frames) = 0;
   // Lets the view's pages ask for full screen (the Fullscreen API). Their requests, and their
   // leaving, arrive as kPageEnterFullScreen and kPageLeaveFullScreen; the window itself changes
   // only when its owner presents it anew. Pages of other views are refused full screen, and so

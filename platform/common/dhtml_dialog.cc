@@ -2,18 +2,10 @@
 
 #include <utility>
 
-#include "platform/api/log.h"
 #include "platform/api/resources.h"
 #include "platform/api/runtime.h"
-#include "platform/api/web_address.h"
 
 namespace platform {
-namespace {
-// Refusals are logged for this many origins at most, so that a page that makes frames of ever
-// new origins cannot flood the log.
-constexpr std::size_t kMaxLoggedOrigins = 32;
-}  // namespace
-
 DHtmlDialog::DHtmlDialog(int template_id, int html_resource_id, Wnd* parent, BrowserUse use)
     : Dialog(template_id, parent), html_resource_id_(html_resource_id), browser_use_(use) {}
 
@@ -64,7 +56,7 @@ void DHtmlDialog::SetExternalDispatch(AutomationObject* object) {
   if (!object || !CanAccessExternal()) return;
   Runtime& runtime = Runtime::Current();
   for (WindowId child : runtime.ChildrenOf(m_hWnd)) {
-    runtime.backend().WebExposeExternal(child, object->Methods());
+    runtime.backend().WebExposeExternal(child, object->Methods(), object->OwnFrames());
   }
 }
 
@@ -72,11 +64,7 @@ void DHtmlDialog::OnControlNotify(const Message& message) {
   switch (message.kind) {
     case MessageKind::kExternalCall:
       if (!external_ || !CanAccessExternal()) return;
-      if (!MayUseExternal(message.caller)) {
-        LogRefusedCaller(message.caller);
-        return;
-      }
-      external_->InvokeMethod(message.method, message.args);
+      external_->InvokeMethod(message.method, message.args, message.caller);
       return;
     case MessageKind::kNavigateComplete:
       OnNavigateComplete(message.control_id, message.top_frame, message.url);
@@ -91,16 +79,6 @@ void DHtmlDialog::OnControlNotify(const Message& message) {
     default:
       return;
   }
-}
-
-void DHtmlDialog::LogRefusedCaller(const ScriptCaller& caller) {
-  if (refused_origins_.size() >= kMaxLoggedOrigins) return;
-  if (!refused_origins_.insert(caller.origin).second) return;
-  const std::string top =
-      caller.ancestor_origins.empty() ? std::string("?") : caller.ancestor_origins.back();
-  LogLine({"ignoring window.external called by a frame of \"", PageText{caller.origin},
-           "\" in a page of \"", PageText{top},
-           "\": only the page itself and frames of its own site may use it"});
 }
 
 }  // namespace platform

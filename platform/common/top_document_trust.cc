@@ -7,7 +7,7 @@
 namespace platform {
 
 void TopDocumentTrust::OnFrameActivated(const ScriptCaller& frame) {
-  if (!MayUseExternal(frame)) foreign_frame_activated_ = true;
+  if (!own_frames_(frame)) foreign_frame_activated_ = true;
 }
 
 void TopDocumentTrust::OnTopResponse(std::string_view uri, std::string_view referrer) {

@@ -81,14 +81,6 @@ std::string SiteOfHost(std::string_view host) {
   return g_hostname_is_ip_address(lower) ? lower : SiteOf(lower);
 }
 
-bool MayUseExternal(const ScriptCaller& caller) {
-  if (caller.top_document) return true;
-  if (caller.ancestor_origins.empty()) return false;
-  const std::string& top = caller.ancestor_origins.back();
-  const auto of_top_site = [&top](const std::string& origin) { return IsSameSite(origin, top); };
-  return of_top_site(caller.origin) && std::ranges::all_of(caller.ancestor_origins, of_top_site);
-}
-
 bool IsWebAddress(std::string_view url) {
   if (std::ranges::any_of(url, [](unsigned char c) { return c <= 0x20 || c == 0x7F; })) {
     return false;

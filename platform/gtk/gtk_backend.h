@@ -98,7 +98,8 @@ class GtkBackend : public Backend {
   void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) override;
   std::string WebGetUri(WindowId view) override;
   void WebSetSilent(WindowId view, bool silent) override;
-  void WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods) override;
+  void WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods,
+                         FrameRule own_frames) override;
   void WebAllowFullScreen(WindowId view) override;
   void WebDecideNavigations(WindowId view, NavigationDecider decide) override;
   void WebLeaveFullScreen(WindowId view) override;

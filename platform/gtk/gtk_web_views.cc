@@ -725,12 +725,13 @@ void GtkBackend::WebLeaveFullScreen(WindowId view) {
                                       nullptr, nullptr, nullptr, nullptr);
 }
 
-void GtkBackend::WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods) {
+void GtkBackend::WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods,
+                                   FrameRule own_frames) {
   WebViewState* state = FindState(*this, view);
   if (!state || state->external) return;
   state->external = true;
   state->external_methods = methods;
-  state->top_trust.emplace();
+  state->top_trust.emplace(std::move(own_frames));
   state->OnViewSignal("decide-policy", G_CALLBACK(OnDecideExternalPolicy));
   // After PageFailures' handler, which the state made first.
   state->OnViewSignal("load-changed", G_CALLBACK(OnExternalLoadChanged));

@@ -34,6 +34,7 @@ struct WebViewRecord {
   std::string uri;   // what the view reports as its current URI
   bool silent = false;
   std::vector<ExternalMethod> external_methods;  // what window.external offers; none: no object
+  FrameRule own_frames;  // the product's frames of the page's own site, with window.external
   bool full_screen_allowed = false;
   bool page_full_screen = false;         // the page shows an element in full screen
   NavigationDecider navigation_decider;  // judges the top document's addresses when set

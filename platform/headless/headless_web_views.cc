@@ -53,8 +53,12 @@ void HeadlessBackend::WebSetSilent(WindowId view, bool silent) {
   if (WindowRecord* record = FindWebView(view)) record->web.silent = silent;
 }
 
-void HeadlessBackend::WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods) {
-  if (WindowRecord* record = FindWebView(view)) record->web.external_methods = methods;
+void HeadlessBackend::WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods,
+                                        FrameRule own_frames) {
+  WindowRecord* record = FindWebView(view);
+  if (!record) return;
+  record->web.external_methods = methods;
+  record->web.own_frames = std::move(own_frames);
 }
 
 void HeadlessBackend::WebAllowFullScreen(WindowId view) {

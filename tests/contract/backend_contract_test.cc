@@ -128,7 +128,7 @@ TEST_F(BackendContractTest, WebCallsOnAWindowThatIsNoWebViewDoNothing) {
   const WindowId button = NewControl(top, ControlKind::kPushButton, Rect::FromXYWH(0, 0, 80, 30));
   backend_.WebNavigate(button, "about:blank");
   backend_.WebSetSilent(button, true);
-  backend_.WebExposeExternal(button, {{"call", 1}});
+  backend_.WebExposeExternal(button, {{"call", 1}}, {});
   backend_.WebAllowFullScreen(button);
   backend_.WebLeaveFullScreen(button);
   EXPECT_EQ(backend_.WebGetUri(button), "");

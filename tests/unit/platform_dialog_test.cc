@@ -183,10 +183,17 @@ TEST(ParseControlInitDataTest, KeepsTheWholeRecordsBeforeAnEndOrAFault) {
 class RecordingObject : public platform::AutomationObject {
  public:
   std::vector<platform::ExternalMethod> Methods() const override { return {{"outLink", 2}}; }
-  void InvokeMethod(const std::string& name, const std::vector<ScriptValue>& args) override {
-    calls.emplace_back(name, args);
+  platform::FrameRule OwnFrames() const override {
+    return [](const platform::ScriptCaller& frame) { return frame.origin == kOwnOrigin; };
   }
+  void InvokeMethod(const std::string& name, const std::vector<ScriptValue>& args,
+                    const platform::ScriptCaller& caller) override {
+    calls.emplace_back(name, args);
+    callers.push_back(caller.origin);
+  }
+  static constexpr char kOwnOrigin[] = "https://launcher.example.com";
   std::vector<std::pair<std::string, std::vector<ScriptValue>>> calls;
+  std::vector<std::string> callers;  // their origins
 };
 
 // An overlay whose answer to IsExternalDispatchSafe the test decides.
@@ -232,7 +239,7 @@ TEST_F(DialogTest, PageScriptReachesTheExternalObjectOnlyWhileTheDialogAllowsIt)
   }
 }
 
-TEST_F(DialogTest, ExternalCallsOfFramesOfOtherSitesAreDroppedAndLoggedOncePerOrigin) {
+TEST_F(DialogTest, ExternalCallsReachTheObjectWithTheFrameThatMadeThemForItToJudge) {
   NewHost();
   ExternalOverlay overlay(&host_);
   ASSERT_TRUE(overlay.CreateOverlay(host_));
@@ -240,32 +247,19 @@ TEST_F(DialogTest, ExternalCallsOfFramesOfOtherSitesAreDroppedAndLoggedOncePerOr
   overlay.safe = true;
   overlay.SetExternalDispatch(&external);
   const WindowId view = overlay.GetDlgItem(1005);
+  // The view tells frames of the page's own site by the object's rule.
+  const platform::FrameRule& own_frames = backend_.Window(view).web.own_frames;
+  ASSERT_TRUE(own_frames);
+  EXPECT_TRUE(own_frames({false, RecordingObject::kOwnOrigin, {RecordingObject::kOwnOrigin}}));
+  EXPECT_FALSE(own_frames({false, "https://ads.other.net", {RecordingObject::kOwnOrigin}}));
+
   const std::vector<ScriptValue> args = {{ScriptValue::Kind::kString, "tag"}};
-  constexpr char kTop[] = "https://launcher.example.com";
-  const platform::ScriptCaller ads{false, "https://ads.other.net", {kTop}};
-  const platform::ScriptCaller sandboxed{false, "null", {kTop}};
-  const platform::ScriptCaller passport{false, "https://passport.example.com", {kTop}};
-
-  testing::internal::CaptureStderr();
-  for (int i = 0; i < 3; ++i) {
-    backend_.RaiseExternalCall(view, "outLink", args, ads);
-    backend_.RaiseExternalCall(view, "outLink", args, sandboxed);
-  }
-  backend_.RaiseExternalCall(view, "outLink", args, passport);
+  backend_.RaiseExternalCall(view, "outLink", args,
+                             {false, "https://ads.other.net", {RecordingObject::kOwnOrigin}});
+  backend_.RaiseExternalCall(view, "outLink", args, {true, RecordingObject::kOwnOrigin, {}});
   backend_.RunUntilIdle();
-  const std::string log = testing::internal::GetCapturedStderr();
-
-  using Call = std::pair<std::string, std::vector<ScriptValue>>;
-  EXPECT_EQ(external.calls, (std::vector<Call>{{"outLink", args}}));
-  const auto count = [&log](const std::string& text) {
-    std::size_t found = 0;
-    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
-    return found;
-  };
-  EXPECT_EQ(count("\n"), 2u) << log;
-  EXPECT_EQ(count("frame of \"https://ads.other.net\" in a page of \"" + std::string(kTop)), 1u)
-      << log;
-  EXPECT_EQ(count("frame of \"null\""), 1u) << log;
+  EXPECT_EQ(external.callers,
+            (std::vector<std::string>{"https://ads.other.net", RecordingObject::kOwnOrigin}));
 }
 
 TEST_F(DialogTest, DHtmlDialogShowsItsHtmlResourceInABrowserFillingIt) {

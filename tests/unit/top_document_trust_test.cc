@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/api/top_document_trust.h"
+#include "platform/api/web_address.h"
 
 namespace {
 
@@ -22,9 +23,14 @@ constexpr char kAdPage[] = "https://ads.other.test/landing";
 const ScriptCaller kAdFrame{false, "https://ads.other.test", {kLauncherOrigin}};
 const ScriptCaller kPassportFrame{false, "https://passport.example.test", {kLauncherOrigin}};
 
+// The product's rule in these tests: frames of the launcher's site are its own.
+bool OfLauncherSite(const ScriptCaller& frame) {
+  return platform::IsSameSite(frame.origin, kLauncherOrigin);
+}
+
 // The launcher's view once the program's own page has loaded.
 TopDocumentTrust LauncherShown() {
-  TopDocumentTrust trust;
+  TopDocumentTrust trust(OfLauncherSite);
   trust.OnOwnLoad();
   trust.OnTopResponse(kLauncher, "");
   trust.OnTopCommitted(kLauncher);
@@ -38,7 +44,7 @@ void Navigate(TopDocumentTrust& trust, const std::string& uri, const std::string
 }
 
 TEST(TopDocumentTrustTest, NothingCountsBeforeTheProgramsOwnPage) {
-  TopDocumentTrust trust;
+  TopDocumentTrust trust(OfLauncherSite);
   EXPECT_FALSE(trust.Trusted());
   Navigate(trust, kAdPage, "");
   EXPECT_FALSE(trust.Trusted());
@@ -109,7 +115,7 @@ TEST(TopDocumentTrustTest, PressesCountForTheDocumentTheyWereMadeIn) {
 
 TEST(TopDocumentTrustTest, TheErrorPagesRetriesAreAsTrustedAsTheLoadThatFailed) {
   // The program's own first load fails (no response); the error page's retry gets one.
-  TopDocumentTrust first;
+  TopDocumentTrust first(OfLauncherSite);
   first.OnOwnLoad();
   Navigate(first, kLauncher, "");
   EXPECT_TRUE(first.Trusted());

@@ -1,16 +1,11 @@
-// Which frames count as the launcher page's own site.
+// Which addresses are of one site.
 #include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 #include "platform/api/web_address.h"
 
 namespace {
 
 using platform::IsSameSite;
-using platform::MayUseExternal;
-using platform::ScriptCaller;
 
 TEST(WebAddressTest, SameSiteIsTheSameSchemeAndRegistrableDomain) {
   struct Case {
@@ -65,35 +60,6 @@ TEST(WebAddressTest, SameSiteIsTheSameSchemeAndRegistrableDomain) {
   for (const Case& c : cases) {
     EXPECT_EQ(IsSameSite(c.a, c.b), c.same_site) << c.a << " and " << c.b;
     EXPECT_EQ(IsSameSite(c.b, c.a), c.same_site) << c.b << " and " << c.a;
-  }
-}
-
-TEST(WebAddressTest, ExternalIsForTheTopDocumentAndFramesOfItsSite) {
-  constexpr char kLauncher[] = "http://launcher.example.test";
-  struct Case {
-    const char* what;
-    ScriptCaller caller;
-    bool may_use;
-  };
-  const Case cases[] = {
-      {"top document", {true, kLauncher, {}}, true},
-      {"top document of an opaque origin", {true, "null", {}}, true},
-      {"frame of the same site", {false, "http://passport.example.test", {kLauncher}}, true},
-      {"frame of the same origin", {false, kLauncher, {kLauncher}}, true},
-      {"frame of another site", {false, "http://ads.other.test", {kLauncher}}, false},
-      {"sandboxed frame", {false, "null", {kLauncher}}, false},
-      {"same-site frame inside one of another site",
-       {false, "http://passport.example.test", {"http://ads.other.test", kLauncher}},
-       false},
-      {"same-site frame inside a sandboxed one", {false, kLauncher, {"null", kLauncher}}, false},
-      {"same-site frame inside a same-site one",
-       {false, "http://passport.example.test", {"http://www.example.test", kLauncher}},
-       true},
-      {"frame without ancestors", {false, kLauncher, {}}, false},
-      {"frame of an opaque top document", {false, "null", {"null"}}, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(MayUseExternal(c.caller), c.may_use) << c.what;
   }
 }
 
