@@ -1,4 +1,5 @@
 // Process entry: chooses the GTK backend and runs the application.
+#include "app/product_texts.h"
 #include "app/resource_ids.h"
 #include "app/translucent_app.h"
 #include "platform/api/backend.h"
@@ -14,7 +15,7 @@ CTranslucentApp the_app;
 int main() {
   // The skin is all the launcher needs for its first frame; it is decoded while GTK starts.
   DecodeSkinAhead(IDB_LAUNCHER_SKIN, kPngResourceType);
-  std::unique_ptr<platform::Backend> backend = platform::CreateGtkBackend();
+  std::unique_ptr<platform::Backend> backend = platform::CreateGtkBackend(kErrorPageTexts);
   if (!backend) {
     platform::LogLine({"cannot open the X display (is DISPLAY set?)"});
     return 1;

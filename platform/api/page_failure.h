@@ -33,11 +33,32 @@ std::optional<PageFailure> ClassifyLoadError(std::string_view domain, int code);
 // element: '<', '>' and '&' are escaped as well, so no text can end the element.
 std::string JsonString(std::string_view text);
 
+// What the error page says of one failure.
+struct ErrorPageText {
+  std::string title;
+  std::string message;
+};
+
+// The error page's words, which the product gives: what it says of each failure, and the label
+// of its Retry button (shown for every failure but kInsecure, whose certificate is never
+// accepted).
+struct ErrorPageTexts {
+  ErrorPageText unreachable;
+  ErrorPageText timed_out;
+  ErrorPageText insecure;
+  ErrorPageText crashed;
+  std::string retry;
+
+  const ErrorPageText& For(PageFailure failure) const;
+};
+
 // The error page: `page` with its one data placeholder replaced by a JSON object naming the
-// failure and the host that could not be reached. The page reads it with JSON.parse and shows
-// the host as text; nothing of the address is ever run as script or parsed as HTML.
+// failure, the host that could not be reached and the texts of `texts` to show for it. The page
+// reads it with JSON.parse and shows all of it as text; nothing of the address is ever run as
+// script or parsed as HTML.
 inline constexpr std::string_view kErrorPageDataPlaceholder = "{/*failure*/}";
-std::string ComposeErrorPage(std::string_view page, PageFailure failure, std::string_view host);
+std::string ComposeErrorPage(std::string_view page, PageFailure failure, std::string_view host,
+                             const ErrorPageTexts& texts);
 
 // Reloads of one view after its content process ended: at most kMaxReloads within any kWindow.
 // A page that ends its process more often gets the error page instead of another reload.

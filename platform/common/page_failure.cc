@@ -54,10 +54,27 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
-std::string ComposeErrorPage(std::string_view page, PageFailure failure, std::string_view host) {
-  const std::string data = std::string("{\"kind\":\"") +
-                           kKindNames[static_cast<std::size_t>(failure)] +
-                           "\",\"host\":" + JsonString(host) + "}";
+const ErrorPageText& ErrorPageTexts::For(PageFailure failure) const {
+  switch (failure) {
+    case PageFailure::kUnreachable:
+      return unreachable;
+    case PageFailure::kTimedOut:
+      return timed_out;
+    case PageFailure::kInsecure:
+      return insecure;
+    case PageFailure::kCrashed:
+      return crashed;
+  }
+  return unreachable;
+}
+
+std::string ComposeErrorPage(std::string_view page, PageFailure failure, std::string_view host,
+                             const ErrorPageTexts& texts) {
+  const ErrorPageText& text = texts.For(failure);
+  const std::string data =
+      std::string("{\"kind\":\"") + kKindNames[static_cast<std::size_t>(failure)] +
+      "\",\"host\":" + JsonString(host) + ",\"title\":" + JsonString(text.title) +
+      ",\"message\":" + JsonString(text.message) + ",\"retry\":" + JsonString(texts.retry) + "}";
   std::string composed(page);
   if (const auto at = composed.find(kErrorPageDataPlaceholder); at != std::string::npos) {
     composed.replace(at, kErrorPageDataPlaceholder.size(), data);

@@ -26,7 +26,7 @@ std::string TakeStartActivationToken() {
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateGtkBackend() {
+std::unique_ptr<Backend> CreateGtkBackend(ErrorPageTexts error_page_texts) {
   // Before GLib or GTK read the user's folders: GLib keeps its first answer.
   gtk::ReplaceUnusableBaseFolders();
   std::string activation_token = TakeStartActivationToken();
@@ -45,7 +45,7 @@ std::unique_ptr<Backend> CreateGtkBackend() {
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   gdk_set_program_class(kDesktopId);
   gtk::wayland::UseAppId(kDesktopId);
-  auto backend = std::make_unique<gtk::GtkBackend>();
+  auto backend = std::make_unique<gtk::GtkBackend>(std::move(error_page_texts));
   backend->KeepStartToken(std::move(activation_token));
   return backend;
 }
@@ -73,7 +73,8 @@ gboolean OnEndSignal(gpointer runtime) {
 
 }  // namespace
 
-GtkBackend::GtkBackend() {
+GtkBackend::GtkBackend(ErrorPageTexts error_page_texts)
+    : error_page_texts_(std::move(error_page_texts)) {
   g_autoptr(GtkCssProvider) css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, kImageButtonCss, -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),

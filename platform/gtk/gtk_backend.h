@@ -64,7 +64,7 @@ struct NativeWindow {
 
 class GtkBackend : public Backend {
  public:
-  GtkBackend();
+  explicit GtkBackend(ErrorPageTexts error_page_texts);
   ~GtkBackend() override;
 
   void Attach(Runtime& runtime) override;
@@ -141,6 +141,7 @@ class GtkBackend : public Backend {
   // desktop starts activates its first window.
   void KeepStartToken(std::string token) { start_token_ = std::move(token); }
 
+  const ErrorPageTexts& error_page_texts() const { return error_page_texts_; }
   // Web views (gtk_web_views.cc); see ControlSpec::game_client.
   GtkWidget* CreateWebView(NativeWindow& control, bool game_client);
   // Takes the view away from the control for retirement (gtk_view_retirement.h).
@@ -152,6 +153,7 @@ class GtkBackend : public Backend {
   WindowId next_id_ = 1;
   std::string activation_token_;
   std::string start_token_;
+  ErrorPageTexts error_page_texts_;
 };
 
 // Sends a view's new windows to the user's default browser, keeps its print dialog shut and its

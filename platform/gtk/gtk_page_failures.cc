@@ -49,9 +49,10 @@ guint Seconds(std::chrono::seconds interval) {
 
 }  // namespace
 
-PageFailures::PageFailures(WebKitWebView* view, RecoveringLoads& loads)
+PageFailures::PageFailures(WebKitWebView* view, RecoveringLoads& loads, const ErrorPageTexts& texts)
     : view_(view),
       loads_(loads),
+      texts_(texts),
       monitor_(Ref(g_network_monitor_get_default())),
       network_handler_(monitor_.get(), "network-changed", G_CALLBACK(OnNetworkChanged), this),
       network_available_(g_network_monitor_get_network_available(monitor_.get())) {
@@ -163,7 +164,7 @@ void PageFailures::Show(const std::string& uri, PageFailure failure) {
   page_ = ErrorPage::kLoading;
   failure_ = failure;
   failed_uri_ = uri;
-  const std::string page = ComposeErrorPage(ErrorPageTemplate(), failure, HostOf(uri));
+  const std::string page = ComposeErrorPage(ErrorPageTemplate(), failure, HostOf(uri), texts_);
   // Under the failed address, which the view goes on reporting as its own; the page itself
   // runs as about:blank and so can reach nothing of that site.
   webkit_web_view_load_alternate_html(view_, page.c_str(), uri.c_str(), nullptr);

@@ -18,8 +18,9 @@ namespace platform::gtk {
 
 class PageFailures {
  public:
-  // Watches `view`; retries go through `loads`. Both must outlive this object.
-  PageFailures(WebKitWebView* view, RecoveringLoads& loads);
+  // Watches `view`; retries go through `loads`; the error page says `texts`. All must outlive
+  // this object.
+  PageFailures(WebKitWebView* view, RecoveringLoads& loads, const ErrorPageTexts& texts);
   PageFailures(const PageFailures&) = delete;
   PageFailures& operator=(const PageFailures&) = delete;
 
@@ -54,6 +55,7 @@ class PageFailures {
 
   WebKitWebView* view_;
   RecoveringLoads& loads_;
+  const ErrorPageTexts& texts_;
   Owned<GNetworkMonitor> monitor_;  // the process's monitor
   std::vector<SignalConnection> view_handlers_;
   SignalConnection network_handler_;

@@ -206,7 +206,11 @@ std::string MethodsJson(const std::vector<ExternalMethod>& methods) {
 
 struct WebViewState {
   WebViewState(GtkBackend& backend, WindowId id, WebKitWebView* view)
-      : backend(backend), id(id), view(view), loads(view), failures(view, loads) {}
+      : backend(backend),
+        id(id),
+        view(view),
+        loads(view),
+        failures(view, loads, backend.error_page_texts()) {}
   WebKitUserContentManager* manager() { return webkit_web_view_get_user_content_manager(view); }
   // Handles messages of `handler` with `callback`. The content manager may outlive the view.
   void OnScriptMessages(const char* handler, GCallback callback) {

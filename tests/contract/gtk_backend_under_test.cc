@@ -3,7 +3,7 @@
 #include "tests/contract/backend_under_test.h"
 
 std::unique_ptr<platform::Backend> MakeBackendUnderTest() {
-  std::unique_ptr<platform::Backend> backend = platform::CreateGtkBackend();
+  std::unique_ptr<platform::Backend> backend = platform::CreateGtkBackend({});
   if (!backend) throw std::runtime_error("no display to test the GTK backend on");
   return backend;
 }

@@ -62,22 +62,33 @@ TEST(JsonString, EscapesWhatCouldEndTheStringOrTheScriptElement) {
   for (const Case& c : cases) EXPECT_EQ(platform::JsonString(c.text), c.expected) << c.text;
 }
 
-TEST(ComposeErrorPage, FillsTheDataElementWithKindAndHostAsJson) {
+TEST(ComposeErrorPage, FillsTheDataElementWithKindHostAndTextsAsJson) {
+  const platform::ErrorPageTexts texts{
+      .unreachable = {"U", "u"},
+      .timed_out = {"T", "t"},
+      .insecure = {"I<", "i&"},
+      .crashed = {"C", "c"},
+      .retry = "R",
+  };
   const std::string page =
       R"(<script type="application/json">{/*failure*/}</script><p>{/*failure*/}</p>)";
   EXPECT_EQ(
-      platform::ComposeErrorPage(page, PageFailure::kInsecure, "bad</script>.test"),
-      R"(<script type="application/json">{"kind":"insecure","host":"bad\u003c/script\u003e.test"})"
+      platform::ComposeErrorPage(page, PageFailure::kInsecure, "bad</script>.test", texts),
+      R"(<script type="application/json">{"kind":"insecure","host":"bad\u003c/script\u003e.test",)"
+      R"("title":"I\u003c","message":"i\u0026","retry":"R"})"
       R"(</script><p>{/*failure*/}</p>)");
   struct Case {
     PageFailure failure;
     const char* kind;
+    const char* title;
+    const char* message;
   };
-  for (const Case& c :
-       {Case{PageFailure::kUnreachable, "unreachable"}, Case{PageFailure::kTimedOut, "timed-out"},
-        Case{PageFailure::kCrashed, "crashed"}}) {
-    EXPECT_EQ(platform::ComposeErrorPage("{/*failure*/}", c.failure, ""),
-              std::string(R"({"kind":")") + c.kind + R"(","host":""})");
+  for (const Case& c : {Case{PageFailure::kUnreachable, "unreachable", "U", "u"},
+                        Case{PageFailure::kTimedOut, "timed-out", "T", "t"},
+                        Case{PageFailure::kCrashed, "crashed", "C", "c"}}) {
+    EXPECT_EQ(platform::ComposeErrorPage("{/*failure*/}", c.failure, "", texts),
+              std::string(R"({"kind":")") + c.kind + R"(","host":"","title":")" + c.title +
+                  R"(","message":")" + c.message + R"(","retry":"R"})");
   }
 }
 
