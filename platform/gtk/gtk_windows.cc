@@ -201,10 +201,7 @@ OwnedSurface SurfaceFromImage(const Image* image, int scale) {
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
     for (int x = 0; x < width; ++x, rgba += 4) {
-      const unsigned a = rgba[3];
-      const auto premultiply = [a](unsigned c) { return (c * a + 127) / 255; };
-      row[x] =
-          a << 24 | premultiply(rgba[0]) << 16 | premultiply(rgba[1]) << 8 | premultiply(rgba[2]);
+      row[x] = PremultipliedPixel(rgba[0], rgba[1], rgba[2], rgba[3]);
     }
   }
   cairo_surface_mark_dirty(surface);
