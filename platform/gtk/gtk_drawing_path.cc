@@ -70,10 +70,13 @@ Decision& TheDecision() {
   return decision;
 }
 
+// With a GPU the engine's own default stays, so nothing changes on such desktops; without one
+// the non-composited path is chosen.
 void Apply(WebKitSettings* settings, DrawingPath path) {
-  webkit_settings_set_hardware_acceleration_policy(
-      settings, path == DrawingPath::kAccelerated ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
-                                                  : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  if (path == DrawingPath::kNonComposited) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 }
 
 // On the main thread: the probe's answer, a renderer name or nullptr, owned by this call.
