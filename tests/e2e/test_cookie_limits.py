@@ -15,14 +15,23 @@ MAX_PER_SITE = 180
 
 def stored_cookies(data_home):
     """(name, bytes of name and value) of each cookie in the program's cookie file (none
-    before the engine makes it)."""
+    before the engine makes it).
+
+    The file is read without taking sqlite's locks: the engine sets no busy timeout, so a
+    reader's lock makes its writes (the program's deletions among them) fail with "database is
+    locked". A read that meets a half-written file is tried again."""
     path = os.path.join(data_home, "kelvarin", "cookies.sqlite")
-    if not os.path.exists(path):
-        return []
-    with sqlite3.connect(path) as database:
-        return database.execute(
-            "SELECT name, length(CAST(name AS BLOB)) + length(CAST(value AS BLOB))"
-            " FROM moz_cookies").fetchall()
+    for _ in range(20):
+        if not os.path.exists(path):
+            return []
+        try:
+            with sqlite3.connect(f"file:{path}?immutable=1", uri=True) as database:
+                return database.execute(
+                    "SELECT name, length(CAST(name AS BLOB)) + length(CAST(value AS BLOB))"
+                    " FROM moz_cookies").fetchall()
+        except sqlite3.DatabaseError:
+            time.sleep(0.1)
+    raise AssertionError(f"{path} could not be read")
 
 
 def cookie_count(request):
@@ -44,7 +53,7 @@ class CookieFloodTest(CookieLimitsTestCase):
     def test_cookies_past_the_limits_go_while_the_program_runs(self):
         program = self.start(count=400)
         wait_until(lambda: "/flooded" in self.server.paths(), 60, what="the page's cookies stored")
-        wait_until(lambda: len(stored_cookies(self.data_home)) <= MAX_PER_SITE, 60,
+        wait_until(lambda: len(stored_cookies(self.data_home)) <= MAX_PER_SITE, 60, interval=0.5,
                    what=f"at most {MAX_PER_SITE} cookies stored")
         stored = stored_cookies(self.data_home)
         self.assertTrue(all(size <= 4096 for _, size in stored), "no cookie over 4096 bytes")
@@ -60,7 +69,7 @@ class FloodedStoreTest(CookieLimitsTestCase):
         # The engine stores 5,000 cookies of 4 KB one by one, each slower than the last; the
         # program ends while it is at it, with thousands stored.
         program = self.start(count=5000)
-        wait_until(lambda: len(stored_cookies(self.data_home)) > 1000, 60,
+        wait_until(lambda: len(stored_cookies(self.data_home)) > 1000, 60, interval=0.5,
                    what="a thousand cookies stored")
         program.stop()
         # The engine's network process finishes what it was storing on its own.
