@@ -170,6 +170,25 @@ class GameReloadTest(GameClientTestCase):
         self.assertNotIn("showing the error page", output)
         self.assertNotIn("the program ended it", output, "a recovery is not logged as a crash")
 
+    def test_f5_recovers_a_page_that_hung_without_any_input(self):
+        # Nothing went unanswered, so the engine still takes the process for a responsive one:
+        # the load is given a moment to start before the process is ended.
+        self.open_game_page(urllib.parse.quote("game.html?hang=1500"))
+        self.wait_requests("/loaded", 1)
+        self.wait_silent()
+        hung = wait_until(lambda: busiest_process(web_processes(self.program.pid)), 10,
+                          what="the game page's process to spin in its loop")
+        loads = len(self.requests("/game.html"))
+        key("F5")
+        wait_until(lambda: len(self.requests("/game.html")) > loads, 3.0,
+                   what="the game page to be asked for again within 3 s of F5")
+        self.wait_requests("/loaded", 2)
+        self.assertNotIn(hung, descendants(self.program.pid), "the stuck process is gone")
+        output = self.program.output()
+        self.assertEqual(output.count("did not take up the load"), 1, output)
+        self.assertNotIn("the page does not answer", output)
+        self.assertNotIn("the program ended it", output, "a recovery is not logged as a crash")
+
 
 class GameSoundTest(GameClientTestCase):
     """Sound on a desktop with a sound server (a null sink) and no input at all."""
