@@ -3,6 +3,11 @@
 
 #include <gdk/gdkwayland.h>
 
+#include <utility>
+#include <vector>
+
+#include "platform/api/log.h"
+
 namespace platform::gtk::wayland {
 namespace {
 
@@ -39,6 +44,46 @@ gboolean OnSuccessorLate(gpointer leaving) {
   return G_SOURCE_REMOVE;
 }
 
+// The shown top-levels transient for `window` (its boxes: a notice, a question), in GTK's order.
+std::vector<GtkWindow*> ShownTransientsOf(GtkWindow* window) {
+  std::vector<GtkWindow*> transients;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item; item = item->next) {
+    auto* toplevel = GTK_WINDOW(item->data);
+    if (gtk_window_get_transient_for(toplevel) == window &&
+        gtk_widget_get_mapped(GTK_WIDGET(toplevel))) {
+      transients.push_back(toplevel);
+    }
+  }
+  g_list_free(toplevels);
+  return transients;
+}
+
+// Unmaps and maps the top-level: its xdg_toplevel role ends and a new one begins, which a
+// compositor shows as it shows any new window. Widgets, views and content stay; the size and
+// the maximized or full-screen state that GTK asks for at the map are the ones it had. Its boxes
+// are mapped anew after it, so that they stay over it.
+void MapAnew(GtkWindow* window) {
+  GtkWidget* widget = GTK_WIDGET(window);
+  const GdkWindowState state = gdk_window_get_state(gtk_widget_get_window(widget));
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window, &width, &height);
+  const std::vector<GtkWindow*> transients = ShownTransientsOf(window);
+  for (GtkWindow* transient : transients) gtk_widget_hide(GTK_WIDGET(transient));
+  gtk_widget_hide(widget);
+  if (state & GDK_WINDOW_STATE_FULLSCREEN) {
+    gtk_window_fullscreen(window);
+  } else if (state & GDK_WINDOW_STATE_MAXIMIZED) {
+    gtk_window_maximize(window);
+  } else {
+    gtk_window_resize(window, width, height);
+  }
+  gtk_window_deiconify(window);
+  gtk_widget_show(widget);
+  for (GtkWindow* transient : transients) gtk_widget_show(GTK_WIDGET(transient));
+}
+
 }  // namespace
 
 bool IsWayland(GtkWidget* widget) {
@@ -49,9 +94,19 @@ void UseAppId(const char* app_id) {
   if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) g_set_prgname(app_id);
 }
 
-void Present(GtkWindow* window, const std::string& token) {
+void Present(GtkWindow* window, const std::string& token, bool was_drawn) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
   if (!GDK_IS_WAYLAND_DISPLAY(display)) return;
+  if (was_drawn && gtk_widget_get_mapped(GTK_WIDGET(window)) &&
+      !gdk_wayland_display_query_registry(display, "xdg_activation_v1")) {
+    static bool told = false;
+    if (!std::exchange(told, true)) {
+      LogLine(
+          {"the compositor offers no xdg-activation: a window brought to the front is mapped "
+           "anew, since it may be minimized and cannot be raised or unminimized otherwise"});
+    }
+    MapAnew(window);
+  }
   // GDK hands the display's startup notification id to the next activation and forgets it.
   if (!token.empty()) gdk_wayland_display_set_startup_notification_id(display, token.c_str());
   gtk_window_present(window);

@@ -1,7 +1,7 @@
 // What the GTK backend does on Wayland itself, where GDK's windowing-system-neutral calls do not
 // say enough: the desktop identity of the program's surfaces and bringing a window to the front
-// through xdg-activation. Each does nothing for a display or widget that is not Wayland's, so
-// the neutral code calls them unconditionally.
+// through xdg-activation, or through a fresh map where the compositor has none. Each does nothing
+// for a display or widget that is not Wayland's, so the neutral code calls them unconditionally.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -23,7 +23,12 @@ void UseAppId(const char* app_id);
 // `token`, an xdg-activation token that came with the request (another start's, a tray host's).
 // Without one GDK asks the compositor for a token of its own; a compositor that finds the request
 // unearned marks the window as wanting attention instead of raising it.
-void Present(GtkWindow* window, const std::string& token);
+// A compositor without xdg-activation can neither raise nor mark a window, and xdg-shell can
+// neither say whether a window is minimized nor unminimize it: there a window that `was_drawn`
+// (it has been on the screen since it was last mapped, and may be minimized now) is mapped anew,
+// in its state and with its transient boxes over it, and the compositor shows it as any new
+// window: unminimized and in front.
+void Present(GtkWindow* window, const std::string& token, bool was_drawn);
 
 // Keeps `leaving`, a top-level the program is done with, on the screen with its last frame until
 // `arriving` (shown, not drawn yet) has committed its first frame, or a second has passed, and

@@ -424,7 +424,7 @@ void GtkBackend::Present(WindowId window, Presentation how) {
   // The first window shown activates with the token the desktop started the program with, so
   // that the compositor gives it the focus and ends the start's busy feedback.
   if (how != Presentation::kHide && how != Presentation::kMinimize && !start_token_.empty()) {
-    wayland::Present(gtk_window, std::exchange(start_token_, {}));
+    wayland::Present(gtk_window, std::exchange(start_token_, {}), false);
   }
   if (how == Presentation::kHide) {
     native->awaited =
@@ -565,11 +565,13 @@ void GtkBackend::SetIcon(WindowId window, const Image& icon) {
 // with them. On X11 they carry the X server's present time: with the time of our last input the
 // window manager's focus-stealing prevention would take them for stale.
 void GtkBackend::BringToTop(WindowId window) {
-  GtkWindow* gtk_window = ToplevelWindow(window);
-  if (!gtk_window) return;
+  NativeWindow* native = TopLevelOf(window);
+  if (!native) return;
+  GtkWindow* gtk_window = GTK_WINDOW(native->widget.get());
   const std::string token = std::exchange(activation_token_, {});
   if (wayland::IsWayland(GTK_WIDGET(gtk_window))) {
-    wayland::Present(gtk_window, token);
+    // A window that this same request showed, not drawn yet, is coming to the front already.
+    wayland::Present(gtk_window, token, !native->first_frame_pending);
   } else {
     gtk_window_present_with_time(gtk_window, x11::ServerTime(GTK_WIDGET(gtk_window)));
   }

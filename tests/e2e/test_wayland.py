@@ -8,7 +8,7 @@ through xdg-activation."""
 import os
 import time
 
-from kelvarin_e2e import E2ETestCase, wait_until
+from kelvarin_e2e import E2ETestCase, scratch_dir, wait_until
 from wayland_e2e import (PROTOCOL_LOG_ENV, ProtocolLog, VirtualInput, region_contains,
                          sway_windows, wait_sway_window)
 
@@ -80,6 +80,88 @@ class WestonTest(E2ETestCase):
         self.assertIsNotNone(launcher["gone"], "the launcher has gone")
         self.assertIsNotNone(game["shown"], "the game window has shown a frame")
         self.assertLess(game["shown"], launcher["gone"])
+
+
+class WestonFreshMapTest(E2ETestCase):
+    """weston has no xdg-activation, and xdg-shell can neither raise nor unminimize a window: a
+    second start maps the window anew, which weston shows in front and unminimized as it shows
+    any new window."""
+
+    def second_start(self, program, config, env=None):
+        """Starts the program again; returns a function giving the protocol log of the first
+        one's output from then on."""
+        before = len(program.output())
+        second = self.start_program(config, env=env)
+        self.assertEqual(second.wait_exit(), 0, second.output())
+        return lambda: ProtocolLog(program.output()[before:])
+
+    def shown_anew(self, after, title):
+        """The top-level titled `title` that the log part made and that has committed its first
+        frame, with its xdg_toplevel id ("id"); waits for it."""
+        def shown():
+            log = after()
+            toplevels = [toplevel for toplevel in log.toplevels()
+                         if title in toplevel["titles"] and toplevel["shown"] is not None]
+            ids = [object_id for name, object_id, method, arguments in log.requests
+                   if name == "xdg_toplevel" and method == "set_title"
+                   and arguments == f'"{title}"']
+            return dict(toplevels[0], id=ids[0]) if toplevels and ids else None
+        return wait_until(shown, 10, what=f"{title!r} mapped anew and drawn")
+
+    def test_a_second_start_maps_the_launcher_anew_with_its_box_input_region_and_page(self):
+        # A data folder that cannot be made gives the launcher a box over it.
+        home = scratch_dir("home-")
+        with open(os.path.join(home, "data"), "w", encoding="utf-8") as blocker:
+            blocker.write("not a folder\n")
+        env = {"XDG_DATA_HOME": os.path.join(home, "data")}
+        server = self.start_http_server(PAGES)
+        config = {"client_web": server.url("/wayland/beat.html")}
+        program = self.start_program(config, env=dict(PROTOCOL_LOG_ENV, **env))
+        wait_until(lambda: "/beat" in server.paths(), 30, what="the launcher page drawn")
+        wait_until(lambda: len(ProtocolLog(program.output()).surfaces_titled(LAUNCHER_TITLE)) == 2,
+                   10, what="the box over the launcher")
+
+        after = self.second_start(program, config, env)
+        launcher = self.shown_anew(after, LAUNCHER_TITLE)
+        self.assertIn("no xdg-activation", program.output())
+        log = after()
+        # Its input region comes with its first frame, and is never none at all.
+        set_regions = [index for index, (name, _id, method, _arguments) in enumerate(log.requests)
+                       if name == "wl_surface" and method == "set_input_region"]
+        self.assertTrue(set_regions and set_regions[0] < launcher["shown"],
+                        "the input region is set by the new map's first frame")
+        regions = log.input_regions()
+        self.assertNotIn(None, regions, "no input region is ever reset to the whole surface")
+        self.assertTrue(region_contains(regions[0], *OPAQUE_POINT))
+        self.assertFalse(region_contains(regions[0], *TRANSPARENT_POINT))
+        # The box is mapped anew after it, over the launcher's new top-level.
+        box_parents = wait_until(
+            lambda: [arguments for name, _id, method, arguments in after().requests
+                     if name == "xdg_toplevel" and method == "set_parent"
+                     and arguments != "nil"], 5, what="the box mapped anew")
+        self.assertEqual(box_parents, [f"xdg_toplevel@{launcher['id']}"])
+        # The same page, alive: not loaded again, and drawn again.
+        self.assertEqual(server.paths().count("/wayland/beat.html"), 1)
+        beats = server.paths().count("/beat")
+        wait_until(lambda: server.paths().count("/beat") > beats, 5, what="the page beating")
+        self.assertTrue(program.running(), program.output()[-3000:])
+
+    def test_a_second_start_maps_the_game_window_anew_maximized(self):
+        server = self.start_http_server(GAME_PAGES)
+        config = {"client_web": server.url("/launch.html")}
+        program = self.start_program(config, env=PROTOCOL_LOG_ENV)
+        wait_until(lambda: "/ready?page=play" in server.paths(), 30, what="the game page")
+        wait_until(lambda: [toplevel for toplevel in ProtocolLog(program.output()).toplevels()
+                            if GAME_TITLE in toplevel["titles"] and toplevel["shown"]], 10,
+                   what="the game window drawn")
+
+        after = self.second_start(program, config)
+        game = self.shown_anew(after, GAME_TITLE)
+        maximized = [object_id for name, object_id, method, _ in after().requests
+                     if name == "xdg_toplevel" and method == "set_maximized"]
+        self.assertIn(game["id"], maximized, "mapped anew maximized")
+        self.assertEqual(server.paths().count("/play.html"), 1, "the game page was not loaded anew")
+        self.assertTrue(program.running(), program.output()[-3000:])
 
 
 class SwayTestCase(E2ETestCase):
@@ -234,6 +316,10 @@ class SwayGameTest(SwayTestCase):
         self.assertEqual(second.wait_exit(), 0, second.output())
         wait_until(lambda: token in self.activations(), 5, what="the window activated")
         self.assertIsNotNone(self.game())
+        # sway has xdg-activation: the window is activated, never mapped anew.
+        self.assertEqual(len([toplevel for toplevel in self.log().toplevels()
+                              if GAME_TITLE in toplevel["titles"]]), 1)
+        self.assertNotIn("no xdg-activation", self.program.output())
         own = f"({APP_ID}:{self.program.pid}): "  # not the web engine's processes
         criticals = [line for line in self.program.output().splitlines()
                      if line.startswith(own) and "CRITICAL" in line]

@@ -18,3 +18,5 @@ kelvarin_add_e2e_test(test_wayland.SwayStartTest NAME wayland.SwayStartTest
   LABELS wayland ENV E2E_WAYLAND=sway)
 kelvarin_add_e2e_test(test_wayland.SwayGameTest NAME wayland.SwayGameTest
   LABELS wayland ENV E2E_WAYLAND=sway)
+kelvarin_add_e2e_test(test_wayland.WestonFreshMapTest NAME wayland.WestonFreshMapTest
+  LABELS wayland ENV E2E_WAYLAND=weston)
