@@ -134,6 +134,7 @@ class WestonFreshMapTest(E2ETestCase):
         self.assertNotIn(None, regions, "no input region is ever reset to the whole surface")
         self.assertTrue(region_contains(regions[0], *OPAQUE_POINT))
         self.assertFalse(region_contains(regions[0], *TRANSPARENT_POINT))
+        self.assertEqual(set(log.buffer_scales()), {scale()}, "drawn at the output's scale")
         # The box is mapped anew after it, over the launcher's new top-level.
         box_parents = wait_until(
             lambda: [arguments for name, _id, method, arguments in after().requests

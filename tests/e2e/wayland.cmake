@@ -18,5 +18,9 @@ kelvarin_add_e2e_test(test_wayland.SwayStartTest NAME wayland.SwayStartTest
   LABELS wayland ENV E2E_WAYLAND=sway)
 kelvarin_add_e2e_test(test_wayland.SwayGameTest NAME wayland.SwayGameTest
   LABELS wayland ENV E2E_WAYLAND=sway)
-kelvarin_add_e2e_test(test_wayland.WestonFreshMapTest NAME wayland.WestonFreshMapTest
-  LABELS wayland ENV E2E_WAYLAND=weston)
+foreach(scale 1 2)
+  math(EXPR width "1920 * ${scale}")
+  math(EXPR height "1080 * ${scale}")
+  kelvarin_add_e2e_test(test_wayland.WestonFreshMapTest NAME wayland.WestonFreshMapTest.scale${scale}
+    LABELS wayland ENV E2E_WAYLAND=weston E2E_SCALE=${scale} E2E_SCREEN=${width}x${height}x24)
+endforeach()
