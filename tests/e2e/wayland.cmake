@@ -2,25 +2,22 @@
 # session starts instead of the X server (scripts/e2e/session, E2E_WAYLAND), at output scales 1,
 # 2 and 3 (on an output as many times as large, so that the launcher fits its logical size).
 # weston's headless backend has no input devices; sway's takes a virtual pointer and keyboard.
-foreach(scale 1 2 3)
-  math(EXPR width "1920 * ${scale}")
-  math(EXPR height "1080 * ${scale}")
-  kelvarin_add_e2e_test(test_wayland.WestonTest NAME wayland.WestonTest.scale${scale}
-    LABELS wayland ENV E2E_WAYLAND=weston E2E_SCALE=${scale} E2E_SCREEN=${width}x${height}x24)
-endforeach()
-foreach(scale 1 2)
-  math(EXPR width "1920 * ${scale}")
-  math(EXPR height "1080 * ${scale}")
-  kelvarin_add_e2e_test(test_wayland.SwayLauncherTest NAME wayland.SwayLauncherTest.scale${scale}
-    LABELS wayland ENV E2E_WAYLAND=sway E2E_SCALE=${scale} E2E_SCREEN=${width}x${height}x24)
-endforeach()
+
+# One CTest per scale for the scenario class on `compositor` (weston or sway).
+function(kelvarin_add_wayland_test class compositor)
+  foreach(scale ${ARGN})
+    math(EXPR width "1920 * ${scale}")
+    math(EXPR height "1080 * ${scale}")
+    kelvarin_add_e2e_test(test_wayland.${class} NAME wayland.${class}.scale${scale}
+      LABELS wayland
+      ENV E2E_WAYLAND=${compositor} E2E_SCALE=${scale} E2E_SCREEN=${width}x${height}x24)
+  endforeach()
+endfunction()
+
+kelvarin_add_wayland_test(WestonTest weston 1 2 3)
+kelvarin_add_wayland_test(WestonFreshMapTest weston 1 2)
+kelvarin_add_wayland_test(SwayLauncherTest sway 1 2)
 kelvarin_add_e2e_test(test_wayland.SwayStartTest NAME wayland.SwayStartTest
   LABELS wayland ENV E2E_WAYLAND=sway)
 kelvarin_add_e2e_test(test_wayland.SwayGameTest NAME wayland.SwayGameTest
   LABELS wayland ENV E2E_WAYLAND=sway)
-foreach(scale 1 2)
-  math(EXPR width "1920 * ${scale}")
-  math(EXPR height "1080 * ${scale}")
-  kelvarin_add_e2e_test(test_wayland.WestonFreshMapTest NAME wayland.WestonFreshMapTest.scale${scale}
-    LABELS wayland ENV E2E_WAYLAND=weston E2E_SCALE=${scale} E2E_SCREEN=${width}x${height}x24)
-endforeach()
