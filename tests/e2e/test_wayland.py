@@ -96,16 +96,17 @@ class WestonFreshMapTest(E2ETestCase):
         return lambda: ProtocolLog(program.output()[before:])
 
     def shown_anew(self, after, title):
-        """The top-level titled `title` that the log part made and that has committed its first
-        frame, with its xdg_toplevel id ("id"); waits for it."""
+        """The first top-level titled `title` that the log part made (a box over it may bear
+        the title too), with its xdg_toplevel id ("id"), once it has committed its first frame;
+        waits for that."""
         def shown():
             log = after()
-            toplevels = [toplevel for toplevel in log.toplevels()
-                         if title in toplevel["titles"] and toplevel["shown"] is not None]
+            toplevels = [toplevel for toplevel in log.toplevels() if title in toplevel["titles"]]
             ids = [object_id for name, object_id, method, arguments in log.requests
                    if name == "xdg_toplevel" and method == "set_title"
                    and arguments == f'"{title}"']
-            return dict(toplevels[0], id=ids[0]) if toplevels and ids else None
+            return (dict(toplevels[0], id=ids[0])
+                    if toplevels and toplevels[0]["shown"] is not None else None)
         return wait_until(shown, 10, what=f"{title!r} mapped anew and drawn")
 
     def test_a_second_start_maps_the_launcher_anew_with_its_box_input_region_and_page(self):
@@ -126,12 +127,14 @@ class WestonFreshMapTest(E2ETestCase):
         self.assertIn("no xdg-activation", program.output())
         log = after()
         # Its input region comes with its first frame, and is never none at all.
-        set_regions = [index for index, (name, _id, method, _arguments) in enumerate(log.requests)
-                       if name == "wl_surface" and method == "set_input_region"]
+        set_regions = [index for index, (name, object_id, method, _) in enumerate(log.requests)
+                       if name == "wl_surface" and method == "set_input_region"
+                       and object_id == launcher["surface"]]
         self.assertTrue(set_regions and set_regions[0] < launcher["shown"],
                         "the input region is set by the new map's first frame")
-        regions = log.input_regions()
-        self.assertNotIn(None, regions, "no input region is ever reset to the whole surface")
+        self.assertNotIn(None, log.input_regions(),
+                         "no input region is ever reset to the whole surface")
+        regions = log.input_regions(launcher["surface"])
         self.assertTrue(region_contains(regions[0], *OPAQUE_POINT))
         self.assertFalse(region_contains(regions[0], *TRANSPARENT_POINT))
         self.assertEqual(set(log.buffer_scales()), {scale()}, "drawn at the output's scale")

@@ -58,15 +58,16 @@ class ProtocolLog:
         return found
 
     def toplevels(self):
-        """Every top-level surface in the order made, each a dict: titles (the set it was
-        given), and the index among the requests of its first commit of a buffer ("shown") and
-        of its top-level role's end ("gone"), None where the log has none."""
+        """Every top-level surface in the order made, each a dict: its wl_surface id
+        ("surface"), titles (the set it was given), and the index among the requests of its
+        first commit of a buffer ("shown") and of its top-level role's end ("gone"), None where
+        the log has none."""
         surfaces, roles, toplevels = {}, {}, []
         for index, (name, object_id, method, arguments) in enumerate(self.requests):
             ids = re.findall(r"@(\d+)", arguments)
             if name == "wl_compositor" and method == "create_surface":
-                surfaces[ids[0]] = {"titles": set(), "attached": False, "shown": None,
-                                    "gone": None}
+                surfaces[ids[0]] = {"surface": ids[0], "titles": set(), "attached": False,
+                                    "shown": None, "gone": None}
             elif name == "wl_surface" and object_id in surfaces:
                 surface = surfaces[object_id]
                 if method == "attach":
@@ -85,7 +86,7 @@ class ProtocolLog:
                     roles[object_id]["titles"].add(re.match(r'"(.*)"', arguments).group(1))
                 elif method == "destroy":
                     roles.pop(object_id)["gone"] = index
-        return [{key: toplevel[key] for key in ("titles", "shown", "gone")}
+        return [{key: toplevel[key] for key in ("surface", "titles", "shown", "gone")}
                 for toplevel in toplevels]
 
     def activations(self):
@@ -104,9 +105,10 @@ class ProtocolLog:
             sizes.append((int(width), int(height)))
         return sizes
 
-    def input_regions(self):
-        """Each set_input_region in order: None for nil, else the region's rectangles
-        [(x, y, width, height), ...] as added (no region in this program subtracts)."""
+    def input_regions(self, surface=None):
+        """Each set_input_region in order (of the wl_surface id `surface` only, where given):
+        None for nil, else the region's rectangles [(x, y, width, height), ...] as added (no
+        region in this program subtracts)."""
         regions, result = {}, []
         for name, object_id, method, arguments in self.requests:
             if name == "wl_region" and method == "add":
@@ -114,7 +116,8 @@ class ProtocolLog:
                     tuple(int(part) for part in arguments.split(",")))
             elif name == "wl_region" and method == "destroy":
                 regions.pop(object_id, None)
-            elif name == "wl_surface" and method == "set_input_region":
+            elif (name == "wl_surface" and method == "set_input_region"
+                  and surface in (None, object_id)):
                 match = re.match(r"wl_region@(\d+)", arguments)
                 result.append(regions.get(match.group(1), []) if match else None)
         return result
