@@ -189,6 +189,21 @@ class GameReloadTest(GameClientTestCase):
         self.assertNotIn("the page does not answer", output)
         self.assertNotIn("the program ended it", output, "a recovery is not logged as a crash")
 
+    def test_f5_loads_a_game_address_with_a_fragment_again_once(self):
+        # A page still at the game address's #start, and one that moved on to #level2, where
+        # loading the address with #start would only scroll it.
+        for page in ("game.html#start", "game.html?move=level2#start"):
+            with self.subTest(page=page):
+                self.open_game_page(urllib.parse.quote(page), tray_host=False)
+                self.wait_requests("/loaded", 1)
+                key("F5")
+                self.wait_requests("/loaded", 2, timeout=3.0)
+                time.sleep(2.5)
+                self.assertEqual(len(self.requests("/game.html")), 2, "one load for one F5")
+                self.assertNotIn("ending its web process", self.program.output(),
+                                 "a healthy page is loaded, not ended")
+                self.program.stop()
+
 
 class GameSoundTest(GameClientTestCase):
     """Sound on a desktop with a sound server (a null sink) and no input at all."""
