@@ -57,6 +57,8 @@ PageFailures::PageFailures(WebKitWebView* view, RecoveringLoads& loads, const Er
       network_handler_(monitor_.get(), "network-changed", G_CALLBACK(OnNetworkChanged), this),
       network_available_(g_network_monitor_get_network_available(monitor_.get())) {
   view_handlers_.emplace_back(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  view_handlers_.emplace_back(view, "resource-load-started", G_CALLBACK(OnResourceLoadStarted),
+                              this);
   view_handlers_.emplace_back(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
   view_handlers_.emplace_back(view, "load-failed-with-tls-errors", G_CALLBACK(OnTlsFailed), this);
 }
@@ -111,6 +113,18 @@ void PageFailures::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpo
     case WEBKIT_LOAD_FINISHED:
       return;
   }
+}
+
+// A page that goes to another site is loaded by another web process, and the view's address
+// stays the page being left until the new one commits: the load's own address is its main
+// resource's, which starts after the load does.
+void PageFailures::OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource,
+                                         WebKitURIRequest*, gpointer data) {
+  auto& self = *static_cast<PageFailures*>(data);
+  if (self.page_ == ErrorPage::kLoading || resource != webkit_web_view_get_main_resource(view)) {
+    return;
+  }
+  self.loading_uri_ = webkit_web_resource_get_uri(resource);
 }
 
 gboolean PageFailures::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,

@@ -41,6 +41,8 @@ class PageFailures {
   };
 
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource,
+                                    WebKitURIRequest* request, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri,
                                GError* error, gpointer self);
   static gboolean OnTlsFailed(WebKitWebView* view, const char* uri, GTlsCertificate* certificate,

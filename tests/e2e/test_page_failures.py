@@ -163,6 +163,18 @@ class SlowAndInsecurePageTest(ErrorPageTestCase):
         self.wait_error_page(timeout=60)
         self.assertIn("no response within 30 s", program.output())
 
+    def test_a_page_of_another_site_without_response_is_the_one_named(self):
+        # The launcher page goes on to another site, whose page the engine loads in a process
+        # of its own: the error page and its Retry are for that page, not the one left.
+        silent = SilentServer()
+        self.addCleanup(silent.stop)
+        pages = self.start_http_server(FAILURE_PAGES)
+        never = f"http://localhost:{silent.port}/never"
+        program, _ = self.launch(
+            client_web=pages.url("/go.html?" + urllib.parse.urlencode({"to": never})))
+        self.wait_error_page(timeout=60)
+        self.assertIn(f"cannot show {never}: no response within 30 s", program.output())
+
     def test_invalid_certificate_is_refused_without_a_way_to_accept_it(self):
         server = self.start_http_server(LAUNCHER_PAGES, certificate=self_signed_certificate())
         program, _ = self.launch(client_web=server.url("/colour.html"))
