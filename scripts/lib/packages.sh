@@ -32,7 +32,9 @@ KELVARIN_E2E_PACKAGES=(
   at-spi2-core fonts-noto-cjk
   desktop-file-utils appstream
   openssl # a certificate for the HTTPS server whose certificate the program must refuse
-  weston sway # headless Wayland compositors of the Wayland tier (sway's IPC through swaymsg)
+  # headless Wayland compositors of the Wayland tier (sway's IPC through swaymsg; mutter is
+  # GNOME's, driven through its remote-desktop D-Bus interface)
+  weston sway mutter
   # a sound server with a null sink, and the web engine's way to it, for pages that play sound
   pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio gstreamer1.0-plugins-good
 )

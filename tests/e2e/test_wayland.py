@@ -3,14 +3,16 @@ its input region (never none at all, following the skin's alpha in logical pixel
 scale), buffers drawn at the output's scale, the hand-over, and on sway, which takes input from
 a virtual pointer and keyboard: clicks through transparent pixels, dragging, the buttons, the
 game keys with a tray host, and a second start or a tray click bringing the game window back
-through xdg-activation."""
+through xdg-activation; on mutter (GNOME's), driven through its remote-desktop interface, the
+same start and a second start that brings the minimized game window back with the token a click
+on the desktop's launcher earned."""
 
 import os
 import time
 
 from kelvarin_e2e import E2ETestCase, scratch_dir, wait_until
-from wayland_e2e import (PROTOCOL_LOG_ENV, ProtocolLog, VirtualInput, region_contains,
-                         sway_windows, wait_sway_window)
+from wayland_e2e import (PROTOCOL_LOG_ENV, ProtocolLog, RemoteInput, TokenWindow, VirtualInput,
+                         region_contains, sway_windows, wait_sway_window)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGES = os.path.join(HERE, "pages")
@@ -35,20 +37,24 @@ def scale():
     return int(os.environ.get("E2E_SCALE", "1"))
 
 
-class WestonTest(E2ETestCase):
-    """On weston's headless backend, which has no input devices: what the program asks of the
-    compositor."""
+class NativeStartChecks:
+    """What the program asks of any compositor as it starts natively and hands over."""
 
-    def test_starts_natively_with_its_app_id_input_region_and_scale_and_hands_over(self):
+    def start_and_hand_over(self, env=None):
+        """Starts the program on the launcher page that hands over at once; returns it and the
+        HTTP server of the pages once the game page has loaded (the hand-over done) and the game
+        window has drawn its first frames."""
         self.assertNotIn("DISPLAY", os.environ, "the session has no X server")
         server = self.start_http_server(GAME_PAGES)
         program = self.start_program({"client_web": server.url("/launch.html")},
-                                     env=PROTOCOL_LOG_ENV)
-        # The launcher page hands over at once; the game page loading is the hand-over done.
+                                     env=dict(PROTOCOL_LOG_ENV, **(env or {})))
         wait_until(lambda: "/play.html" in server.paths() or not program.running(), 30,
                    what="the game page's request")
         self.assertTrue(program.running(), program.output()[-3000:])
         time.sleep(0.5)  # the game window's first frames
+        return program, server
+
+    def check_native_start_and_hand_over(self, program):
         log = ProtocolLog(program.output())
 
         self.assertEqual(set(log.strings("xdg_toplevel", "set_app_id")), {APP_ID})
@@ -80,6 +86,61 @@ class WestonTest(E2ETestCase):
         self.assertIsNotNone(launcher["gone"], "the launcher has gone")
         self.assertIsNotNone(game["shown"], "the game window has shown a frame")
         self.assertLess(game["shown"], launcher["gone"])
+
+
+class WestonTest(NativeStartChecks, E2ETestCase):
+    """On weston's headless backend, which has no input devices: what the program asks of the
+    compositor."""
+
+    def test_starts_natively_with_its_app_id_input_region_and_scale_and_hands_over(self):
+        program, _server = self.start_and_hand_over()
+        self.check_native_start_and_hand_over(program)
+
+
+class MutterTest(NativeStartChecks, E2ETestCase):
+    """On mutter (GNOME's compositor) headless, with input through its remote-desktop interface:
+    what the program asks of it, and a second start that brings the game window back with a token
+    that mutter honours (one a click on a launcher earned; mutter marks a window that asks with
+    another as wanting attention instead of raising it)."""
+
+    def test_starts_natively_hands_over_and_a_second_start_brings_the_game_window_back(self):
+        remote_input = RemoteInput()
+        self.addCleanup(remote_input.stop)
+        desktop_launcher = TokenWindow(remote_input)
+        self.addCleanup(desktop_launcher.stop)
+        # Started from the desktop's launcher, with the token a click on it earned.
+        token = desktop_launcher.activation_token()
+        program, server = self.start_and_hand_over(env={"XDG_ACTIVATION_TOKEN": token})
+        self.check_native_start_and_hand_over(program)
+        wait_until(lambda: "/ready?page=play" in server.paths(), 10, what="the game page loaded")
+
+        def log():
+            return ProtocolLog(program.output())
+        launcher = log().surfaces_titled(LAUNCHER_TITLE)[0]  # the game window bears it first too
+        self.assertEqual(log().activations()[:1], [(token, launcher)])
+        [game] = log().surfaces_titled(GAME_TITLE)
+        wait_until(lambda: log().keyboard_focus() == game, 5, what="the game window focused")
+        # F12 with no tray host minimizes it: mutter gives the focus to the window beneath, and
+        # once its minimizing effect has ended, the window has left the screen.
+        remote_input.key("F12")
+        wait_until(lambda: log().arguments("xdg_toplevel", "set_minimized")
+                   and log().keyboard_focus() is None and not log().on_an_output(game), 5,
+                   what="the game window minimized")
+        token = desktop_launcher.activation_token()
+
+        second = self.start_program({"client_web": server.url("/launch.html")},
+                                    env={"XDG_ACTIVATION_TOKEN": token})
+        self.assertEqual(second.wait_exit(), 0, second.output())
+        wait_until(lambda: log().keyboard_focus() == game, 5,
+                   what="the game window back in front with the focus")
+        self.assertIn((token, game), log().activations())
+        # The keys reach it: F5 loads the game page again.
+        remote_input.key("F5")
+        wait_until(lambda: server.paths().count("/play.html") == 2, 10,
+                   what="the game page loaded again")
+        self.assertEqual(len([toplevel for toplevel in log().toplevels()
+                              if GAME_TITLE in toplevel["titles"]]), 1,
+                         "activated, never mapped anew")
 
 
 class WestonFreshMapTest(E2ETestCase):

@@ -1,9 +1,10 @@
 # The Wayland tier: the program as a native Wayland client on a headless compositor that the
 # session starts instead of the X server (scripts/e2e/session, E2E_WAYLAND), at output scales 1,
 # 2 and 3 (on an output as many times as large, so that the launcher fits its logical size).
-# weston's headless backend has no input devices; sway's takes a virtual pointer and keyboard.
+# weston's headless backend has no input devices; sway's takes a virtual pointer and keyboard;
+# mutter's (at scale 1 only) takes input through its remote-desktop D-Bus interface.
 
-# One CTest per scale for the scenario class on `compositor` (weston or sway).
+# One CTest per scale for the scenario class on `compositor` (weston, sway or mutter).
 function(kelvarin_add_wayland_test class compositor)
   foreach(scale ${ARGN})
     math(EXPR width "1920 * ${scale}")
@@ -21,3 +22,5 @@ kelvarin_add_e2e_test(test_wayland.SwayStartTest NAME wayland.SwayStartTest
   LABELS wayland ENV E2E_WAYLAND=sway)
 kelvarin_add_e2e_test(test_wayland.SwayGameTest NAME wayland.SwayGameTest
   LABELS wayland ENV E2E_WAYLAND=sway)
+kelvarin_add_e2e_test(test_wayland.MutterTest NAME wayland.MutterTest
+  LABELS wayland ENV E2E_WAYLAND=mutter)

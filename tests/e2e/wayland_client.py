@@ -26,7 +26,7 @@ import sys
 
 BTN_LEFT = 0x110
 # evdev codes of the keys the tests press.
-KEYS = {"Return": 28, "Escape": 1, "F5": 63, "F11": 87, "F12": 88}
+KEYS = {"Return": 28, "Escape": 1, "Shift": 42, "F5": 63, "F11": 87, "F12": 88}
 
 _DISPLAY_ID = 1
 # Requests by interface: name -> opcode.
@@ -39,6 +39,8 @@ _TOKEN = {"set_app_id": 1, "commit": 3, "destroy": 4}
 _KEYBOARD_MANAGER_CREATE = 0
 _KEYBOARD = {"keymap": 0, "key": 1}
 _KEYMAP_FORMAT_XKB_V1 = 1
+_SEAT_CAPABILITIES = 0  # the event
+SEAT_POINTER, SEAT_KEYBOARD = 1, 2
 
 
 def _default_keymap():
@@ -131,6 +133,17 @@ class Connection:
         while not done:
             self.dispatch_one()
         del self.listeners[callback]
+
+
+def seat_capabilities(connection):
+    """The capabilities the compositor's seat announces: a mask of SEAT_POINTER, SEAT_KEYBOARD."""
+    seat = connection.bind("wl_seat", 1)
+    announced = []
+    connection.listeners[seat] = (
+        lambda opcode, payload: opcode == _SEAT_CAPABILITIES
+        and announced.append(struct.unpack_from("<I", payload)[0]))
+    connection.roundtrip()
+    return announced[-1]
 
 
 class VirtualInput:

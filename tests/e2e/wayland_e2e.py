@@ -1,22 +1,34 @@
-"""End-to-end helpers for the Wayland desktop of scripts/e2e/session (E2E_WAYLAND=weston or sway):
-what the program asked of the compositor (its WAYLAND_DEBUG=client log), the windows sway shows
-(its IPC), and input through a virtual pointer and keyboard.
+"""End-to-end helpers for the Wayland desktop of scripts/e2e/session (E2E_WAYLAND=weston, sway or
+mutter): what the program asked of the compositor (its WAYLAND_DEBUG=client log), the windows
+sway shows (its IPC), input through a virtual pointer and keyboard (sway) or mutter's
+remote-desktop interface, and xdg-activation tokens as each compositor hands them out.
 
 Coordinates are the output's logical pixels, as sway reports its windows' places."""
 
 import json
 import os
+import queue
 import re
 import subprocess
+import threading
+
+from gi.repository import Gio, GLib
 
 from kelvarin_e2e import DEFAULT_TIMEOUT, HERE, PYTHON, Helper, run, scratch_dir, wait_until
-from wayland_client import BTN_LEFT, KEYS
+from wayland_client import (BTN_LEFT, KEYS, SEAT_KEYBOARD, SEAT_POINTER, Connection,
+                            seat_capabilities)
 
 # Start a program with this to get its protocol log in its output.
 PROTOCOL_LOG_ENV = {"WAYLAND_DEBUG": "client"}
 
 # One request of a WAYLAND_DEBUG=client log: "[  1234.567]  -> wl_surface@7.attach(...)".
 _REQUEST = re.compile(r"^\[\s*[\d.]+\]\s+-> (\w+)@(\d+)\.(\w+)\((.*)\)$")
+# An event that tells a surface it shows on an output, or no longer does.
+_OUTPUT_CHANGE = re.compile(r"^\[\s*[\d.]+\] wl_surface@(\d+)\.(enter|leave)\(wl_output@(\d+)\)$")
+# An event that gives the keyboard focus to a surface or takes it away (a surface that has gone
+# shows as nil).
+_KEYBOARD_FOCUS = re.compile(
+    r"^\[\s*[\d.]+\] wl_keyboard@\d+\.(enter|leave)\(\d+, (?:wl_surface@)?(\w+)")
 
 
 class ProtocolLog:
@@ -42,6 +54,25 @@ class ProtocolLog:
         return [match.group(1) for match in
                 (re.match(rf"^\[\s*[\d.]+\] {interface}@\d+\.{event}\((.*)\)$", line)
                  for line in self.lines) if match]
+
+    def on_an_output(self, surface):
+        """Whether the wl_surface `surface` shows on an output at the log's end (the compositor
+        tells a surface each output it enters and leaves; a minimized one leaves them all)."""
+        outputs = set()
+        for line in self.lines:
+            match = _OUTPUT_CHANGE.match(line)
+            if match and match.group(1) == surface:
+                (outputs.add if match.group(2) == "enter" else outputs.discard)(match.group(3))
+        return bool(outputs)
+
+    def keyboard_focus(self):
+        """The id of the wl_surface that holds the keyboard focus at the log's end, or None."""
+        focus = None
+        for line in self.lines:
+            match = _KEYBOARD_FOCUS.match(line)
+            if match:
+                focus = match.group(2) if match.group(1) == "enter" else None
+        return focus
 
     def surfaces_titled(self, title):
         """The ids of the wl_surfaces whose xdg_toplevel got `title`, in order."""
@@ -237,3 +268,119 @@ class VirtualInput(Helper):
         if self.process.poll() is None:
             self.process.stdin.close()
         super().stop(timeout)
+
+
+# --- mutter -------------------------------------------------------------------------------------
+
+class RemoteInput:
+    """A pointer and keyboard on mutter through its remote-desktop D-Bus interface, which injects
+    input in a headless session without a portal. The session is the test's own: mutter ends it
+    with the test's bus connection. Without a screen-cast stream the pointer moves only by
+    offsets, which mutter accelerates as a mouse's: a move pushes it into the output's top left
+    corner and from there near (x, y), not exactly onto it (enough for a large target)."""
+
+    _SERVICE = "org.gnome.Mutter.RemoteDesktop"
+
+    def __init__(self):
+        self._bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+        [self._session] = self._call("/org/gnome/Mutter/RemoteDesktop", "", "CreateSession")
+        self._call(self._session, ".Session", "Start")
+        # mutter makes each virtual device with its first event, and only then does its seat
+        # offer clients a pointer and keyboard: both come before the clients under test start,
+        # so that each of those gets them from its start.
+        self._notify("NotifyPointerMotionRelative", "dd", 0.0, 0.0)
+        self.key("Shift")
+        wait_until(self._seat_has_both, 5, what="mutter's seat with a pointer and keyboard")
+
+    @staticmethod
+    def _seat_has_both():
+        connection = Connection()
+        try:
+            both = SEAT_POINTER | SEAT_KEYBOARD
+            return seat_capabilities(connection) & both == both
+        finally:
+            connection.socket.close()
+
+    def _call(self, path, interface, method, signature=None, *arguments):
+        parameters = GLib.Variant(f"({signature})", arguments) if signature else None
+        return self._bus.call_sync(self._SERVICE, path, self._SERVICE + interface, method,
+                                   parameters, None, Gio.DBusCallFlags.NONE, 5000,
+                                   None).unpack()
+
+    def _notify(self, method, signature, *arguments):
+        self._call(self._session, ".Session", method, signature, *arguments)
+
+    def move_near(self, x, y):
+        self._notify("NotifyPointerMotionRelative", "dd", -100000.0, -100000.0)
+        self._notify("NotifyPointerMotionRelative", "dd", float(x), float(y))
+
+    def click_near(self, x, y):
+        self.move_near(x, y)
+        self._notify("NotifyPointerButton", "ib", BTN_LEFT, True)
+        self._notify("NotifyPointerButton", "ib", BTN_LEFT, False)
+
+    def key(self, *names):
+        """Presses and releases each key (see wayland_client.KEYS)."""
+        for name in names:
+            self._notify("NotifyKeyboardKeycode", "ub", KEYS[name], True)
+            self._notify("NotifyKeyboardKeycode", "ub", KEYS[name], False)
+
+    def stop(self):
+        self._call(self._session, ".Session", "Stop")
+
+
+class TokenWindow(Helper):
+    """A full-screen window standing in for the desktop's launcher (token_window.py): a click on
+    it earns an xdg-activation token as mutter hands them out, for the user's input only. It is
+    ready once the pointer, moved near `point`, has entered it: mutter shows a new window growing
+    from its centre, so a click near its corner before then would miss it."""
+
+    def __init__(self, remote_input, point=(10, 10)):
+        folder = scratch_dir("launcher-")
+        self.log_path = os.path.join(folder, "output.log")
+        with open(self.log_path, "ab") as log:
+            self.process = subprocess.Popen([PYTHON, os.path.join(HERE, "token_window.py")],
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                            stderr=log, text=True)
+        self.remote_input, self.point = remote_input, point
+        self._entered = threading.Event()
+        self._tokens = queue.Queue()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+        def entered():
+            # mutter tells a window that maps under a pointer at rest nothing: the pointer moves
+            # until the window has it.
+            remote_input.move_near(*point)
+            return self._entered.wait(0.2)
+        self.wait_ready(entered, "the pointer on the launcher stand-in")
+
+    def _read(self):
+        for line in self.process.stdout:
+            message = json.loads(line)
+            if "token" in message:
+                self._tokens.put(message["token"])
+            if message.get("pointer"):
+                self._entered.set()
+        self._tokens.put(None)
+
+    def activation_token(self):
+        """Clicks the window and returns the token the click earned. Nothing else may lie where
+        it clicks: a window being minimized lies there until it has left the output."""
+        # Only a token that this click earned counts (a click may bring more than one).
+        while not self._tokens.empty():
+            self._tokens.get_nowait()
+        self.remote_input.click_near(*self.point)
+        try:
+            token = self._tokens.get(timeout=5)
+        except queue.Empty:
+            raise AssertionError("the click on the launcher stand-in earned no token") from None
+        if token is None:
+            self.check_running("the launcher stand-in")
+            raise AssertionError("the launcher stand-in ended")
+        return token
+
+    def stop(self, timeout=5.0):
+        super().stop(timeout)
+        self._reader.join(timeout)
+        self.process.stdout.close()
