@@ -148,6 +148,10 @@ class GtkBackend : public Backend {
   void ReleaseWebView(NativeWindow& control);
 
  private:
+  // Presents a window being shown maximized or full screen, or leaves its activation to the
+  // BringToTop that uses the token offered (gtk_windows.cc).
+  void PresentUnlessTokenWaits(GtkWindow* window);
+
   Runtime* runtime_ = nullptr;
   std::map<WindowId, NativeWindow> windows_;
   WindowId next_id_ = 1;

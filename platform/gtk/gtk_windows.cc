@@ -407,12 +407,12 @@ void GtkBackend::Present(WindowId window, Presentation how) {
       gtk_window_unfullscreen(gtk_window);
       gtk_window_maximize(gtk_window);
       gtk_window_deiconify(gtk_window);
-      gtk_window_present(gtk_window);
+      PresentUnlessTokenWaits(gtk_window);
       break;
     case Presentation::kFullScreen:
       gtk_window_fullscreen(gtk_window);
       gtk_window_deiconify(gtk_window);
-      gtk_window_present(gtk_window);
+      PresentUnlessTokenWaits(gtk_window);
       break;
     case Presentation::kRestore:
       gtk_window_unfullscreen(gtk_window);
@@ -433,6 +433,18 @@ void GtkBackend::Present(WindowId window, Presentation how) {
     native->awaited = NativeWindow::Awaited::kOnScreen;
   }
   if (how != Presentation::kHide && !was_mapped) native->first_frame_pending = true;
+}
+
+// On Wayland a window comes to the front only through an xdg-activation token. When another
+// start or a tray host has offered one, the BringToTop of the same request activates with it:
+// presenting here would have GDK ask for a token of its own first, which no input earned and
+// which a compositor answers by marking the window as wanting attention.
+void GtkBackend::PresentUnlessTokenWaits(GtkWindow* window) {
+  if (!activation_token_.empty() && wayland::IsWayland(GTK_WIDGET(window))) {
+    gtk_widget_show(GTK_WIDGET(window));
+  } else {
+    gtk_window_present(window);
+  }
 }
 
 void GtkBackend::AwaitPresented(WindowId window) {

@@ -128,12 +128,15 @@ class MutterTest(NativeStartChecks, E2ETestCase):
                    what="the game window minimized")
         token = desktop_launcher.activation_token()
 
+        before = len(log().activations())
         second = self.start_program({"client_web": server.url("/launch.html")},
                                     env={"XDG_ACTIVATION_TOKEN": token})
         self.assertEqual(second.wait_exit(), 0, second.output())
         wait_until(lambda: log().keyboard_focus() == game, 5,
                    what="the game window back in front with the focus")
-        self.assertIn((token, game), log().activations())
+        # Only with the second start's token: one of GDK's own, which no input earned, would
+        # have mutter mark the window as wanting attention.
+        self.assertEqual(log().activations()[before:], [(token, game)])
         # The keys reach it: F5 loads the game page again.
         remote_input.key("F5")
         wait_until(lambda: server.paths().count("/play.html") == 2, 10,
