@@ -638,13 +638,8 @@ GtkWidget* GtkBackend::CreateWebView(NativeWindow& control, bool game_client) {
                                   WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
   webkit_user_content_manager_add_style_sheet(manager.get(), style);
 
-  state->OnScriptMessages(kNavigationHandler, G_CALLBACK(OnReportMessage<ReadNavigation>));
-  webkit_user_content_manager_register_script_message_handler_in_world(
-      manager.get(), kNavigationHandler, kReportWorld);
-  g_autoptr(WebKitUserScript) script = webkit_user_script_new_for_world(
-      WithLimits(kNavigationScript, {kMaxPageText}).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kReportWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager.get(), script);
+  AddReportingScript(*state, kNavigationHandler, G_CALLBACK(OnReportMessage<ReadNavigation>),
+                     WithLimits(kNavigationScript, {kMaxPageText}));
 
   state->OnScriptMessages(kRetryHandler, G_CALLBACK(OnRetryMessage));
   webkit_user_content_manager_register_script_message_handler(manager.get(), kRetryHandler);
