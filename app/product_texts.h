@@ -7,6 +7,9 @@ inline constexpr char kProductName[] = "Kelvarin";
 inline constexpr char kExitPromptText[] = "即将退出Kelvarin，是否继续？";
 inline constexpr char kExitPromptCaption[] = "退出游戏";
 inline constexpr char kGameTitleKeyHint[] = "  【F5刷新】【F11全屏】【F12最小托盘】";
+// Shown over the game page for a moment when Ctrl+M (or the tray menu) turns its sound off or on.
+inline constexpr char kSoundOffIndicator[] = "声音已关闭";
+inline constexpr char kSoundOnIndicator[] = "声音已开启";
 // Said once when the folder for logins cannot be used; the folder's path goes between the parts.
 inline constexpr char kLoginsNotKeptBefore[] = "无法创建或写入数据文件夹“";
 inline constexpr char kLoginsNotKeptAfter[] = "”。本次的登录信息在程序关闭后将不会保留。";

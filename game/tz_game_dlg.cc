@@ -40,6 +40,10 @@ void CTzGameDlg::SetLaunchParams(std::string url, std::string extra) {
 bool CTzGameDlg::OnInitDialog() {
   platform::DHtmlDialog::OnInitDialog();
   AllowPageFullScreen();
+  // Players zoom a game's fixed-size stage to fit their screen, as in a browser.
+  AllowPageZoom();
+  sound_off_ = platform::KeptSoundOff();
+  if (sound_off_) MutePage(true);
   DecidePageNavigations([this](const std::string& url) { return MayPageGoTo(url); });
 
   m_hIcon = platform::LoadIcon(IDI_APPLICATION_ICON);
@@ -83,9 +87,20 @@ bool CTzGameDlg::PreTranslateMessage(const platform::Message& message) {
       if (m_bFullScreen == 1) ToggleFullScreen();
       TranslateAndDispatch(message);
       return true;
+    case platform::VK_M:
+      if (!message.control) return platform::Dialog::PreTranslateMessage(message);
+      ToggleSound();
+      return true;
     default:
       return platform::Dialog::PreTranslateMessage(message);
   }
+}
+
+void CTzGameDlg::ToggleSound() {
+  sound_off_ = !sound_off_;
+  MutePage(sound_off_);
+  platform::KeepSoundOff(sound_off_);
+  ShowPageIndicator(sound_off_ ? kSoundOffIndicator : kSoundOnIndicator);
 }
 
 void CTzGameDlg::HideToTray() {

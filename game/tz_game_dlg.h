@@ -26,10 +26,12 @@ class CTzGameDlg : public platform::DHtmlDialog {
   void ToggleFullScreen();
   // Loads the game URL given at launch again, whatever the page shows now.
   void RefreshGame();
+  // Turns the page's sound off or back on (Ctrl+M), without pausing it; kept across starts.
+  void ToggleSound();
 
  protected:
   bool OnInitDialog() override;
-  // F5, F11, F12, Escape, Enter and F10 anywhere in the window, the page included.
+  // F5, F11, F12, Escape, Enter, F10 and Ctrl+M anywhere in the window, the page included.
   bool PreTranslateMessage(const platform::Message& message) override;
   // Right-button clicks on the window's own surface do nothing.
   void OnRButtonDown(const platform::Message&) override {}
@@ -62,4 +64,5 @@ class CTzGameDlg : public platform::DHtmlDialog {
   bool MayPageGoTo(const std::string& url);
 
   bool refused_navigation_logged_ = false;
+  bool sound_off_ = false;
 };

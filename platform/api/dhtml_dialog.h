@@ -60,6 +60,12 @@ class DHtmlDialog : public Dialog {
   void AllowPageFullScreen();
   // Takes the page of the dialog's own browser out of full screen, when it is in it.
   void LeavePageFullScreen();
+  // Lets the player zoom the page of the dialog's own browser (WebViewBackend::WebAllowZoom).
+  void AllowPageZoom();
+  // Silences the sound of the dialog's own browser, or brings it back; its page keeps playing.
+  void MutePage(bool muted);
+  // Shows a short text over the page of the dialog's own browser for a moment.
+  void ShowPageIndicator(const std::string& text);
   // Has `decide` judge each address the top document of the dialog's own browser is about to
   // show (see WebViewBackend::WebDecideNavigations).
   void DecidePageNavigations(NavigationDecider decide);
@@ -71,6 +77,10 @@ class DHtmlDialog : public Dialog {
   WindowId browser_ = kNoWindow;
   AutomationObject* external_ = nullptr;
 };
+
+// Whether the player left the sound of the game's pages off, kept across starts.
+bool KeptSoundOff();
+void KeepSoundOff(bool off);
 
 // The id the dialog's own browser gets among its controls.
 inline constexpr int kDHtmlBrowserControlId = 0xE900;

@@ -35,6 +35,7 @@ inline constexpr unsigned VK_F5 = 0x74;
 inline constexpr unsigned VK_F10 = 0x79;
 inline constexpr unsigned VK_F11 = 0x7A;
 inline constexpr unsigned VK_F12 = 0x7B;
+inline constexpr unsigned VK_M = 'M';
 
 // Mouse messages carried by a tray notification.
 inline constexpr unsigned WM_MOUSEMOVE = 0x0200;
@@ -91,6 +92,7 @@ struct Message {
   Point point;
   Size size;
   unsigned key = 0;
+  bool control = false;  // of a kKeyDown: the Ctrl key was held
   bool top_frame = true;
   std::string url;
   std::string method;

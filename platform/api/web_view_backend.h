@@ -64,6 +64,20 @@ class WebViewBackend {
   // loaded, and the page stays as it was. It is called while the engine waits for the answer,
   // so it decides and does nothing else with the windows.
   virtual void WebDecideNavigations(WindowId view, NavigationDecider decide) = 0;
+  // Lets the player zoom the view's pages as in a browser: Ctrl+wheel, Ctrl+plus (or equals),
+  // Ctrl+minus and Ctrl+0, the keypad's too, through kZoomSteps (view_prefs.h). Each site's level
+  // is kept across starts and set again whenever the view shows that site. The page sees none of
+  // these keys and wheel turns; the new level shows over the page for a moment. Other views stay
+  // at 100 %.
+  virtual void WebAllowZoom([[maybe_unused]] WindowId view) {}
+  // Silences the view's sound or brings it back. Its media keep playing either way.
+  virtual void WebSetMuted([[maybe_unused]] WindowId view, [[maybe_unused]] bool muted) {}
+  // Shows a short text over the view's page for a moment, out of the way of the page.
+  virtual void WebShowIndicator([[maybe_unused]] WindowId view,
+                                [[maybe_unused]] const std::string& text) {}
+  // Whether the player left the sound off (KeepSoundOff), across starts; false at first.
+  virtual bool KeptSoundOff() { return false; }
+  virtual void KeepSoundOff([[maybe_unused]] bool off) {}
   // See UnusableWebDataFolder and UnusableWebCacheFolder.
   virtual std::optional<std::string> UnusableWebDataFolder() = 0;
   virtual std::optional<std::string> UnusableWebCacheFolder() = 0;

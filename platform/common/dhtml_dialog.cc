@@ -46,6 +46,20 @@ void DHtmlDialog::LeavePageFullScreen() {
     Runtime::Current().backend().WebLeaveFullScreen(browser_);
 }
 
+void DHtmlDialog::AllowPageZoom() {
+  if (Runtime::Current().IsWindow(browser_)) Runtime::Current().backend().WebAllowZoom(browser_);
+}
+
+void DHtmlDialog::MutePage(bool muted) {
+  if (Runtime::Current().IsWindow(browser_))
+    Runtime::Current().backend().WebSetMuted(browser_, muted);
+}
+
+void DHtmlDialog::ShowPageIndicator(const std::string& text) {
+  if (Runtime::Current().IsWindow(browser_))
+    Runtime::Current().backend().WebShowIndicator(browser_, text);
+}
+
 void DHtmlDialog::DecidePageNavigations(NavigationDecider decide) {
   if (Runtime::Current().IsWindow(browser_))
     Runtime::Current().backend().WebDecideNavigations(browser_, std::move(decide));
@@ -58,6 +72,14 @@ void DHtmlDialog::SetExternalDispatch(AutomationObject* object) {
   for (WindowId child : runtime.ChildrenOf(m_hWnd)) {
     runtime.backend().WebExposeExternal(child, object->Methods(), object->OwnFrames());
   }
+}
+
+bool KeptSoundOff() {
+  return Runtime::Current().backend().KeptSoundOff();
+}
+
+void KeepSoundOff(bool off) {
+  Runtime::Current().backend().KeepSoundOff(off);
 }
 
 void DHtmlDialog::OnControlNotify(const Message& message) {

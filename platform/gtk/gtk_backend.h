@@ -3,6 +3,7 @@
 // gtk_web_views.cc (web views and the shared web context), gtk_view_retirement.cc (views whose
 // window goes), gtk_page_requests.cc (new windows, downloads, printing, context menus),
 // gtk_page_failures.cc (the views' error page), gtk_sandbox.cc (the web processes' sandbox),
+// gtk_view_zoom.cc (zoom, sound and the indicator over pages),
 // gtk_question.cc (yes/no boxes and notices), gtk_tray.cc (notification-area icons) and
 // gtk_xembed_icon.cc (their XEmbed stand-in),
 // gtk_instance.cc (one program per user), gtk_x11.cc (what only X11 offers: shapes in device
@@ -103,6 +104,12 @@ class GtkBackend : public Backend {
   void WebAllowFullScreen(WindowId view) override;
   void WebDecideNavigations(WindowId view, NavigationDecider decide) override;
   void WebLeaveFullScreen(WindowId view) override;
+  // Zoom, sound and the indicator (gtk_view_zoom.cc).
+  void WebAllowZoom(WindowId view) override;
+  void WebSetMuted(WindowId view, bool muted) override;
+  void WebShowIndicator(WindowId view, const std::string& text) override;
+  bool KeptSoundOff() override;
+  void KeepSoundOff(bool off) override;
 
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;
@@ -171,6 +178,9 @@ void SendDownloadsToUserBrowser(WebKitWebContext* context);
 // Gives a new web view its look while pages load (gtk_load_look.cc): the panel's dark colour
 // until the page paints, and a progress line along its top during every load.
 void DressForLoading(WebKitWebView* view);
+
+// Shows `text` over the page of `view` for a moment (gtk_view_zoom.cc).
+void ShowIndicator(GtkWidget* view, const std::string& text);
 
 // The program's own folder under the user's data folder (`kelvarin` under $XDG_DATA_HOME): web
 // data, cookies and the instance lock. Not created here.

@@ -66,6 +66,7 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, WindowRef* ref) {
   window->last_key_code = event->hardware_keycode;
   Message key = Message::For(ref->id, MessageKind::kKeyDown);
   key.key = VirtualKeyOf(event->keyval);
+  key.control = (event->state & GDK_CONTROL_MASK) != 0;
   key.native_event = event;
   return ref->runtime().PreTranslate(key) ? TRUE : FALSE;
 }

@@ -119,7 +119,7 @@ class HeadlessBackend : public Backend {
   // A key-down on `window` (which has the keyboard focus): the product's pre-translation sees
   // it first; unless it deals with it, the key is delivered normally. Returns whether the
   // pre-translation dealt with it.
-  bool PressKey(WindowId window, unsigned virtual_key);
+  bool PressKey(WindowId window, unsigned virtual_key, bool control = false);
   // Keys delivered normally after the pre-translation left them, in order.
   const std::vector<unsigned>& KeysDeliveredNormally() const { return keys_delivered_; }
   // Keys handed straight to the focus (DispatchKeyToFocus), in order.
@@ -167,6 +167,12 @@ class HeadlessBackend : public Backend {
                          FrameRule own_frames) override;
   void WebAllowFullScreen(WindowId view) override;
   void WebLeaveFullScreen(WindowId view) override;
+  void WebAllowZoom(WindowId view) override;
+  void WebSetMuted(WindowId view, bool muted) override;
+  void WebShowIndicator(WindowId view, const std::string& text) override;
+  // The kept sound state lasts as long as the backend, as the file lasts across starts.
+  bool KeptSoundOff() override { return kept_sound_off_; }
+  void KeepSoundOff(bool off) override { kept_sound_off_ = off; }
   // The decider is kept, not called: a test asks it (WebViewRecord::navigation_decider).
   void WebDecideNavigations(WindowId view, NavigationDecider decide) override;
 
@@ -227,6 +233,7 @@ class HeadlessBackend : public Backend {
   std::vector<std::weak_ptr<OpenQuestion>> open_questions_;
   std::vector<headless::BoxRecord> notices_;
   std::optional<std::string> unusable_web_data_folder_;
+  bool kept_sound_off_ = false;
   std::optional<std::string> unusable_web_cache_folder_;
 
   std::shared_ptr<TrayHost> tray_host_;

@@ -32,11 +32,12 @@ void HeadlessBackend::ClickControl(WindowId control) {
   runtime_->Post(Message::For(control, MessageKind::kCommand));
 }
 
-bool HeadlessBackend::PressKey(WindowId window, unsigned virtual_key) {
+bool HeadlessBackend::PressKey(WindowId window, unsigned virtual_key, bool control) {
   Find(window);
   if (!IsVisible(window)) headless::FailLoudly("a key pressed in a hidden window");
   Message key = Message::For(window, MessageKind::kKeyDown);
   key.key = virtual_key;
+  key.control = control;
   key.native_event = &key;
   if (runtime_->PreTranslate(key)) return true;
   keys_delivered_.push_back(virtual_key);

@@ -38,6 +38,9 @@ struct WebViewRecord {
   bool full_screen_allowed = false;
   bool page_full_screen = false;         // the page shows an element in full screen
   NavigationDecider navigation_decider;  // judges the top document's addresses when set
+  bool zoom_allowed = false;
+  bool muted = false;
+  std::vector<std::string> indicators;  // texts shown over the page, in order
 };
 
 // A window's parent, kind and control id are the runtime's.

@@ -65,6 +65,18 @@ void HeadlessBackend::WebAllowFullScreen(WindowId view) {
   if (WindowRecord* record = FindWebView(view)) record->web.full_screen_allowed = true;
 }
 
+void HeadlessBackend::WebAllowZoom(WindowId view) {
+  if (WindowRecord* record = FindWebView(view)) record->web.zoom_allowed = true;
+}
+
+void HeadlessBackend::WebSetMuted(WindowId view, bool muted) {
+  if (WindowRecord* record = FindWebView(view)) record->web.muted = muted;
+}
+
+void HeadlessBackend::WebShowIndicator(WindowId view, const std::string& text) {
+  if (WindowRecord* record = FindWebView(view)) record->web.indicators.push_back(text);
+}
+
 void HeadlessBackend::WebDecideNavigations(WindowId view, NavigationDecider decide) {
   if (WindowRecord* record = FindWebView(view)) record->web.navigation_decider = std::move(decide);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/product_texts.h"
 #include "app/resource_ids.h"
 #include "app/translucent_app.h"
 #include "app/tz_translucent_dlg.h"
@@ -235,6 +236,9 @@ TEST_F(GameWindowTest, OpensMaximizedOnTheGameWithItsTitleIconsAndTrayIcon) {
     EXPECT_FALSE(Page().navigation_decider("file:///etc/passwd"));
     // A game client's view: full-speed timers while hidden, sound without a click.
     EXPECT_TRUE(Page().game_client);
+    // Players zoom its stage to their screen; its sound is on unless they left it off.
+    EXPECT_TRUE(Page().zoom_allowed);
+    EXPECT_FALSE(Page().muted);
     EXPECT_FALSE(backend_.RaiseExternalCall(Browser(), "outLink", {}));
 
     const auto icons = backend_.TrayIcons();
@@ -253,6 +257,40 @@ TEST_F(GameWindowTest, OpensMaximizedOnTheGameWithItsTitleIconsAndTrayIcon) {
   });
   RunGame();
   EXPECT_TRUE(backend_.TrayIcons().empty());  // gone with the window
+}
+
+TEST_F(GameWindowTest, CtrlMTurnsTheSoundOffAndOnKeepsItAndLetsPlainMThrough) {
+  backend_.Then([&] {
+    const auto delivered_before = backend_.KeysDeliveredNormally();
+    EXPECT_FALSE(backend_.PressKey(Browser(), platform::VK_M));
+    EXPECT_FALSE(Page().muted);
+    EXPECT_EQ(backend_.KeysDeliveredNormally().size(), delivered_before.size() + 1);
+
+    EXPECT_TRUE(backend_.PressKey(Browser(), platform::VK_M, true));
+    EXPECT_TRUE(Page().muted);
+    EXPECT_TRUE(backend_.KeptSoundOff());
+    EXPECT_TRUE(backend_.PressKey(Game(), platform::VK_M, true));
+    EXPECT_FALSE(Page().muted);
+    EXPECT_FALSE(backend_.KeptSoundOff());
+    EXPECT_EQ(Page().indicators, (std::vector<std::string>{kSoundOffIndicator, kSoundOnIndicator}));
+    EXPECT_EQ(backend_.KeysDeliveredNormally().size(), delivered_before.size() + 1);
+    // The page goes on playing: nothing reloads or pauses it.
+    EXPECT_EQ(Page().navigations, std::vector<std::string>{kGameUrl});
+    backend_.PressKey(Browser(), platform::VK_M, true);
+  });
+  RunGame();
+  EXPECT_TRUE(backend_.KeptSoundOff());
+}
+
+TEST_F(GameWindowTest, OpensSilentWhenTheSoundWasLeftOff) {
+  backend_.KeepSoundOff(true);
+  backend_.Then([&] {
+    EXPECT_TRUE(Page().muted);
+    EXPECT_TRUE(Page().indicators.empty());  // nothing to announce at start
+    backend_.PressKey(Browser(), platform::VK_M, true);
+    EXPECT_FALSE(Page().muted);
+  });
+  RunGame();
 }
 
 // Where a key ends up after the game window's pre-translation.

@@ -42,7 +42,8 @@ TEST_F(LauncherTest, ComesUpCentredWithItsSkinOverlayAndControls) {
     EXPECT_EQ(browser.web.external_methods[0].name, "outLink");
     EXPECT_EQ(browser.web.external_methods[0].parameters, 2u);
     EXPECT_FALSE(browser.web.navigation_decider);
-    EXPECT_FALSE(browser.web.game_client);  // the engine's defaults
+    EXPECT_FALSE(browser.web.game_client);   // the engine's defaults
+    EXPECT_FALSE(browser.web.zoom_allowed);  // drawn for its place on the skin
 
     struct ButtonCase {
       int id;
