@@ -1,0 +1,241 @@
+"""Zoom and sound in the game window on a real desktop: Ctrl+wheel and Ctrl+plus/minus/0 zoom the
+game page (which sees none of those keys and turns) and the level is kept for its site across
+starts; Ctrl+M silences the game without pausing it, across starts too; a damaged file of kept
+levels gives the defaults.
+
+The launcher page pages/zoom/launch.html?game=PAGE hands over to PAGE at once. zoom.html
+reports its layout width (GET /state?w=...; the engine's zoom leaves devicePixelRatio alone), keys, wheel turns and scrolls; sound.html plays
+music and reports its position (GET /time?t=...)."""
+
+import json
+import os
+import shutil
+import subprocess
+import time
+import unittest
+import urllib.parse
+
+from kelvarin_e2e import E2ETestCase, click, key, run, scratch_dir, wait_until
+from test_game_client import write_tone
+
+PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages", "zoom")
+STEPS = (30, 50, 67, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300)
+
+
+class ZoomTestCase(E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        # A state folder of each test's own: levels and sound kept by one test stay with it.
+        self.state_home = scratch_dir("state-")
+
+    def state_file(self):
+        return os.path.join(self.state_home, "kelvarin", "view-prefs")
+
+    def kept(self):
+        with open(self.state_file(), encoding="utf-8") as kept:
+            return kept.read()
+
+    def serve_pages(self):
+        folder = os.path.join(scratch_dir("pages-"), "zoom")
+        shutil.copytree(PAGES, folder)
+        write_tone(os.path.join(folder, "tone.wav"), seconds=60)
+        self.server = self.start_http_server(folder)
+
+    def open_game(self, game, watcher=False):
+        """Starts the program on the launcher page that hands over to `game` at once, waits for
+        the game window and clicks into its page."""
+        if not hasattr(self, "server"):
+            self.serve_pages()
+        if watcher and not getattr(self, "watcher", None):
+            self.watcher = self.start_tray_watcher()
+        self.program = self.start_program(
+            {"client_web": self.server.url("/launch.html?game=" + urllib.parse.quote(game))},
+            env={"XDG_STATE_HOME": self.state_home})
+        self.window = wait_until(self.game_window, 30, what="the game window")
+        rect = wait_until(self.window.geometry, what="the game window's geometry")
+        self.full_width = rect.width  # the page's layout width at 100 %
+        self.centre = (rect.x + rect.width // 2, rect.y + rect.height // 2)
+
+    def game_window(self):
+        if not self.program.running():
+            raise AssertionError(f"the program exited: {self.program.output()}")
+        windows = self.program.windows(title_re=r"^Kelvarin  ")
+        return windows[0] if windows and windows[0].viewable() else None
+
+    def reports(self, route):
+        return [dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(path).query))
+                for path in self.server.paths() if urllib.parse.urlsplit(path).path == route]
+
+
+class ZoomTest(ZoomTestCase):
+    """Zoom keys and Ctrl+wheel in the game page, kept for its site."""
+
+    def width(self):
+        states = self.reports("/state")
+        return int(states[-1]["w"]) if states else None
+
+    def wait_width(self, expected, what):
+        """Waits for the page's layout width `expected` (to the pixel, the engine rounds)."""
+        try:
+            wait_until(lambda: self.width() is not None and abs(self.width() - expected) <= 1.5,
+                       10, what=f"the page's width {expected:.0f} ({what})")
+        except AssertionError as error:
+            self.screenshot()
+            self.fail(f"{error}; it is {self.width()}")
+
+    def open_zoom_page(self, game="/zoom.html"):
+        self.open_game(game)
+        wait_until(lambda: self.reports("/state"), 30, what="the zoom page")
+        click(*self.centre)
+        return self.full_width
+
+    def at(self, full_width, percent):
+        return full_width * 100 / percent
+
+    def ctrl_wheel(self, button):
+        run("xdotool", "mousemove", *self.centre, "keydown", "ctrl", "click", button,
+            "keyup", "ctrl")
+
+    def test_wheel_and_keys_zoom_the_page_which_sees_none_of_them(self):
+        full = self.open_zoom_page()
+        self.wait_width(full, "at 100 % at first")
+        before_keys = len(self.reports("/key"))
+
+        self.ctrl_wheel(4)
+        self.wait_width(self.at(full, 110), "Ctrl+wheel up")
+        self.ctrl_wheel(4)
+        self.wait_width(self.at(full, 125), "Ctrl+wheel up again")
+        key("ctrl+0")
+        self.wait_width(full, "Ctrl+0")
+        key("ctrl+minus")
+        self.wait_width(self.at(full, 90), "Ctrl+minus")
+        self.ctrl_wheel(5)
+        self.wait_width(self.at(full, 80), "Ctrl+wheel down")
+        key("ctrl+equal")
+        self.wait_width(self.at(full, 90), "Ctrl+equals")
+        key("ctrl+plus")
+        self.wait_width(full, "Ctrl+plus")
+        key("ctrl+KP_Add")
+        self.wait_width(self.at(full, 110), "Ctrl+keypad plus")
+        key("ctrl+KP_Subtract")
+        self.wait_width(full, "Ctrl+keypad minus")
+        key("ctrl+KP_Subtract")
+        self.wait_width(self.at(full, 90), "Ctrl+keypad minus again")
+        key("ctrl+KP_0")
+        self.wait_width(full, "Ctrl+keypad 0")
+        # The smallest step and the largest stop there.
+        for _ in range(8):
+            key("ctrl+minus")
+        self.wait_width(self.at(full, 30), "Ctrl+minus down to 30 %")
+        for _ in range(14):
+            key("ctrl+plus")
+        self.wait_width(self.at(full, 300), "Ctrl+plus up to 300 %")
+        key("ctrl+0")
+        self.wait_width(full, "Ctrl+0")
+
+        # A plain key and a plain wheel turn still reach the page: the key, and a scroll.
+        key("x")
+        run("xdotool", "mousemove", *self.centre, "click", 5)
+        wait_until(lambda: any(report["k"] == "x" for report in self.reports("/key")), 10,
+                   what="the plain key to reach the page")
+        wait_until(lambda: self.reports("/scroll"), 10, what="the plain wheel turn to scroll")
+        time.sleep(0.5)
+        self.assertTrue(all(report["ctrl"] == "false" for report in self.reports("/wheel")),
+                        f"the page saw a Ctrl+wheel turn: {self.reports('/wheel')}")
+        seen = [report["k"] for report in self.reports("/key")[before_keys:]]
+        # Modifiers alone are no zoom keys (xdotool presses Shift for "+", Num Lock for the keypad).
+        self.assertEqual([name for name in seen if name not in ("Control", "Shift", "NumLock")],
+                         ["x"], "the page saw only the plain key (and modifiers)")
+        released = [report["k"] for report in self.reports("/keyup")]
+        self.assertFalse(set(released) & {"0", "-", "=", "+"}, released)
+
+    def test_the_level_is_kept_for_its_site_across_starts(self):
+        full = self.open_zoom_page()
+        key("ctrl+plus")
+        key("ctrl+plus")
+        self.wait_width(self.at(full, 125), "two steps up")
+        self.program.stop()
+
+        # The same site after a restart: as left.
+        loads = len(self.reports("/state"))
+        self.open_game("/zoom.html")
+        wait_until(lambda: len(self.reports("/state")) > loads, 30, what="the page again")
+        self.wait_width(self.at(full, 125), "restored after a restart")
+        self.program.stop()
+
+        # Another site (the same server by another host name) starts at 100 %.
+        loads = len(self.reports("/state"))
+        self.open_game(f"http://localhost:{self.server.port}/zoom.html")
+        wait_until(lambda: len(self.reports("/state")) > loads, 30, what="the other site's page")
+        time.sleep(1)  # a level restored would come with the page's first frames
+        self.wait_width(full, "another site at 100 %")
+        self.assertIn("zoom 127.0.0.1=125\n", self.kept())
+
+    def test_a_damaged_file_gives_the_defaults_and_is_replaced(self):
+        os.makedirs(os.path.dirname(self.state_file()), exist_ok=True)
+        with open(self.state_file(), "wb") as damaged:
+            damaged.write(b"kelvarin-view-prefs 1\nsound=off\nzoom 127.0.0.1=12")
+        full = self.open_zoom_page()
+        time.sleep(1)
+        self.wait_width(full, "at 100 %")
+        output = self.program.output()
+        self.assertEqual(output.count("is damaged"), 1, output)
+        key("ctrl+minus")
+        self.wait_width(self.at(full, 90), "Ctrl+minus")
+        wait_until(lambda: self.kept() == "kelvarin-view-prefs 1\nsound=on\nzoom 127.0.0.1=90\n",
+                   5, what="the file replaced with the new level")
+
+
+class MuteTest(ZoomTestCase):
+    """Ctrl+M and the sound server: the game's stream is muted while its music plays on."""
+
+    def sink_inputs(self):
+        """The sound server's playback streams: [{"mute": bool, ...}]."""
+        text = run("pactl", "-f", "json", "list", "sink-inputs")
+        return json.loads(text or "[]")
+
+    def stream_muted(self):
+        streams = self.sink_inputs()
+        return {stream["mute"] for stream in streams} if streams else None
+
+    def position(self):
+        times = self.reports("/time")
+        return float(times[-1]["t"]) if times else 0.0
+
+    def assert_plays_on(self):
+        start, reported = self.position(), len(self.reports("/time"))
+        wait_until(lambda: self.position() > start + 1.0, 10, what="the music to play on")
+        since = self.reports("/time")[reported:]
+        self.assertTrue(all(report["paused"] == "false" for report in since), since)
+
+    def open_sound_page(self):
+        self.open_game("/sound.html")
+        wait_until(lambda: self.reports("/playing"), 30, what="the music to play")
+        wait_until(lambda: self.stream_muted() is not None, 10, what="the game's sound stream")
+        click(*self.centre)
+
+    def test_ctrl_m_mutes_without_pausing_and_the_state_survives_a_restart(self):
+        self.open_sound_page()
+        self.assertEqual(self.stream_muted(), {False})
+        key("ctrl+m")
+        wait_until(lambda: self.stream_muted() == {True}, 10, what="the stream muted")
+        self.assert_plays_on()
+        key("ctrl+m")
+        wait_until(lambda: self.stream_muted() == {False}, 10, what="the sound back")
+        self.assert_plays_on()
+        key("ctrl+m")
+        wait_until(lambda: self.stream_muted() == {True}, 10, what="the stream muted again")
+        self.assertNotIn("m", [report["k"] for report in self.reports("/key")])
+        self.program.stop()
+        wait_until(lambda: self.stream_muted() is None, 10, what="the stream gone")
+
+        plays = len(self.reports("/playing"))
+        self.open_game("/sound.html")
+        wait_until(lambda: len(self.reports("/playing")) > plays, 30, what="the music again")
+        wait_until(lambda: self.stream_muted() is not None, 10, what="the game's sound stream")
+        self.assertEqual(self.stream_muted(), {True}, "silent from the start")
+        self.assert_plays_on()
+
+
+if __name__ == "__main__":
+    unittest.main()

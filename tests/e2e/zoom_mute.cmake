@@ -1,0 +1,4 @@
+# Zoom and sound in the game window, kept across starts; the mute scenario with a PulseAudio null
+# sink, the engine as shipped.
+kelvarin_add_e2e_test(test_zoom_mute.ZoomTest TIMEOUT 180)
+kelvarin_add_e2e_test(test_zoom_mute.MuteTest TIMEOUT 150 ENV E2E_AS_SHIPPED=1 E2E_AUDIO=1)
