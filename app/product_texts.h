@@ -10,6 +10,10 @@ inline constexpr char kGameTitleKeyHint[] = "  【F5刷新】【F11全屏】【F
 // Shown over the game page for a moment when Ctrl+M (or the tray menu) turns its sound off or on.
 inline constexpr char kSoundOffIndicator[] = "声音已关闭";
 inline constexpr char kSoundOnIndicator[] = "声音已开启";
+// The entries of the tray icon's menu: show the game window, sound off (a check item), close.
+inline constexpr char kTrayMenuShowGame[] = "显示游戏窗口";
+inline constexpr char kTrayMenuSoundOff[] = "静音";
+inline constexpr char kTrayMenuCloseGame[] = "退出游戏";
 // Said once when the folder for logins cannot be used; the folder's path goes between the parts.
 inline constexpr char kLoginsNotKeptBefore[] = "无法创建或写入数据文件夹“";
 inline constexpr char kLoginsNotKeptAfter[] = "”。本次的登录信息在程序关闭后将不会保留。";

@@ -53,6 +53,7 @@ bool CTzGameDlg::OnInitDialog() {
   g_nidTray.uCallbackMessage = WM_TRAYNOTIFY;
   g_nidTray.hIcon = m_hIcon;
   platform::Shell_NotifyIcon(platform::NotifyIconAction::kAdd, g_nidTray);
+  UpdateTrayMenu();
 
   if (m_hIcon) {
     SetIcon(*m_hIcon, true);
@@ -101,6 +102,35 @@ void CTzGameDlg::ToggleSound() {
   MutePage(sound_off_);
   platform::KeepSoundOff(sound_off_);
   ShowPageIndicator(sound_off_ ? kSoundOffIndicator : kSoundOnIndicator);
+  UpdateTrayMenu();
+}
+
+void CTzGameDlg::UpdateTrayMenu() {
+  platform::SetNotifyIconMenu(GetSafeHwnd(), IDI_APPLICATION_ICON,
+                              {{.command = kTrayShowGame, .text = kTrayMenuShowGame},
+                               {.command = kTraySoundOff,
+                                .text = kTrayMenuSoundOff,
+                                .check_item = true,
+                                .checked = sound_off_},
+                               {.command = kTrayCloseGame, .text = kTrayMenuCloseGame}});
+}
+
+void CTzGameDlg::OnTrayMenuCommand(int icon_id, int command) {
+  if (icon_id != IDI_APPLICATION_ICON) return;
+  switch (command) {
+    case kTrayShowGame:
+      ShowWindow(platform::ShowCommand::kShowMaximized);
+      BringWindowToTop();
+      return;
+    case kTraySoundOff:
+      ToggleSound();
+      return;
+    case kTrayCloseGame:
+      OnClose();
+      return;
+    default:
+      return;
+  }
 }
 
 void CTzGameDlg::HideToTray() {

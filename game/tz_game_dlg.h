@@ -10,6 +10,9 @@
 // The tray notification message of the game window.
 inline constexpr unsigned WM_TRAYNOTIFY = platform::WM_USER + 1;
 
+// The entries of the tray icon's menu.
+enum GameTrayCommand : int { kTrayShowGame = 1, kTraySoundOff, kTrayCloseGame };
+
 // The process-wide tray icon record, shared by every game window the process opens in turn.
 extern platform::NotifyIconData g_nidTray;
 
@@ -39,6 +42,9 @@ class CTzGameDlg : public platform::DHtmlDialog {
   void OnSize(int cx, int cy) override;
   void OnDestroy() override;
   int OnTrayNotify(int icon_id, unsigned mouse_message) override;
+  // The tray icon's menu: shows the window as a click on the icon does, turns the sound off or
+  // on as Ctrl+M does, or closes the window as its close button does (after the same question).
+  void OnTrayMenuCommand(int icon_id, int command) override;
   // A window hidden to a tray that is gone could never come back: it is shown again.
   void OnTrayIconGone(int icon_id) override;
   // Another start of the program brings the window back as a click on its tray icon does.
@@ -59,6 +65,8 @@ class CTzGameDlg : public platform::DHtmlDialog {
 
  private:
   void HideToTray();
+  // Gives the tray icon its menu, with the sound's check mark as it is now.
+  void UpdateTrayMenu();
   // Holds the page to what a game page may go to (MayGamePageGoTo) from m_strGameUrl; the first
   // address refused is logged, so a page that keeps trying cannot flood the log.
   bool MayPageGoTo(const std::string& url);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/api/image.h"
 #include "platform/api/message.h"
@@ -20,6 +21,16 @@ class Question {
   virtual std::optional<int> Answer() const = 0;
 };
 
+// One entry of a tray icon's menu. Choosing it posts a kTrayMenuCommand with the icon's id and
+// `command` to the icon's owner; a check item shows a check mark while `checked`.
+struct TrayMenuItem {
+  int command = 0;
+  std::string text;
+  bool check_item = false;
+  bool checked = false;
+  friend bool operator==(const TrayMenuItem&, const TrayMenuItem&) = default;
+};
+
 // An icon in the notification area; removed when the object is destroyed. Activation posts a
 // kTrayNotify message with the icon's id to its owner window. When a shown icon stops being
 // shown and no host shows it again within a short grace (a panel restarting), a kTrayIconGone
@@ -29,6 +40,9 @@ class TrayIcon {
   virtual ~TrayIcon() = default;
   // Whether some notification host shows the icon right now.
   virtual bool IsShown() const = 0;
+  // Gives the icon a menu, or new texts and check marks for the one it has (see TrayMenuItem).
+  // False when the backend offers no menus on its icons.
+  virtual bool SetMenu([[maybe_unused]] const std::vector<TrayMenuItem>& items) { return false; }
 };
 
 class DesktopBackend {

@@ -77,6 +77,7 @@ enum class MessageKind {
   kExternalCall,         // page script called window.external.`method`(`args`)
   kTrayNotify,           // `tray_id`, `mouse_message`
   kTrayIconGone,         // no notification host shows the icon `tray_id` any more, for good
+  kTrayMenuCommand,      // the entry `control_id` of the menu of tray icon `tray_id` was chosen
   kAnotherStart,         // the program was started again while it runs; sent to the main window
   kWebProcessGone,       // the web view's content process ended unexpectedly
   kPageEnterFullScreen,  // the web view's page asked for full screen (and shows an element so)

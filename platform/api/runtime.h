@@ -83,6 +83,7 @@ class Runtime {
   void SetTrayIcon(WindowId owner, unsigned id, std::unique_ptr<TrayIcon> icon);
   bool RemoveTrayIcon(WindowId owner, unsigned id);
   const TrayIcon* FindTrayIcon(WindowId owner, unsigned id) const;
+  TrayIcon* FindTrayIcon(WindowId owner, unsigned id);
 
  private:
   struct WindowRecord {

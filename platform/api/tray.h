@@ -2,7 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "platform/api/desktop_backend.h"
 #include "platform/api/image.h"
 #include "platform/api/message.h"
 
@@ -29,6 +31,11 @@ struct NotifyIconData {
 // owner window is destroyed. Returns false when there was nothing to delete or no icon could
 // be made.
 bool Shell_NotifyIcon(NotifyIconAction action, const NotifyIconData& data);
+
+// Gives the icon of `owner` with `id` a menu, which the desktop shows on its usual secondary
+// click or menu request (a left click stays the icon's own), or updates the one it has. False
+// when there is no such icon or its backend offers no menus.
+bool SetNotifyIconMenu(WindowId owner, unsigned id, const std::vector<TrayMenuItem>& items);
 
 // Whether a notification host shows the icon right now (false when there is no host at all).
 bool IsNotifyIconShown(WindowId owner, unsigned id);

@@ -95,6 +95,8 @@ class Wnd {
   }
   // The window's tray icon can no longer be shown: its host went and none took its place.
   virtual void OnTrayIconGone([[maybe_unused]] int icon_id) {}
+  // The user chose the entry `command` of the menu of the window's tray icon `icon_id`.
+  virtual void OnTrayMenuCommand([[maybe_unused]] int icon_id, [[maybe_unused]] int command) {}
   // The user started the program again; the main window gets this instead of a second program.
   virtual void OnAnotherStart() {}
   // Called before the backend handles a key message for this top-level; true = dealt with.

@@ -189,6 +189,9 @@ void Runtime::Send(const Message& message) {
     case MessageKind::kTrayIconGone:
       if (object) object->OnTrayIconGone(message.tray_id);
       return;
+    case MessageKind::kTrayMenuCommand:
+      if (object) object->OnTrayMenuCommand(message.tray_id, message.control_id);
+      return;
     case MessageKind::kAnotherStart:
       if (object) object->OnAnotherStart();
       return;
@@ -254,6 +257,11 @@ bool Runtime::RemoveTrayIcon(WindowId owner, unsigned id) {
 }
 
 const TrayIcon* Runtime::FindTrayIcon(WindowId owner, unsigned id) const {
+  auto it = tray_icons_.find({owner, id});
+  return it == tray_icons_.end() ? nullptr : it->second.get();
+}
+
+TrayIcon* Runtime::FindTrayIcon(WindowId owner, unsigned id) {
   auto it = tray_icons_.find({owner, id});
   return it == tray_icons_.end() ? nullptr : it->second.get();
 }

@@ -16,6 +16,11 @@ bool Shell_NotifyIcon(NotifyIconAction action, const NotifyIconData& data) {
   return true;
 }
 
+bool SetNotifyIconMenu(WindowId owner, unsigned id, const std::vector<TrayMenuItem>& items) {
+  TrayIcon* icon = Runtime::Current().FindTrayIcon(owner, id);
+  return icon && icon->SetMenu(items);
+}
+
 bool IsNotifyIconShown(WindowId owner, unsigned id) {
   const TrayIcon* icon = Runtime::Current().FindTrayIcon(owner, id);
   return icon && icon->IsShown();

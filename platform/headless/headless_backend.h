@@ -95,6 +95,8 @@ class HeadlessBackend : public Backend {
   std::vector<headless::TrayIconRecord> TrayIcons() const;
   // The user acts on the icon of `owner` with `id`: posts kTrayNotify to the owner.
   void ClickTrayIcon(WindowId owner, int id, unsigned mouse_message = WM_LBUTTONUP);
+  // The user chooses the entry `command` of that icon's menu: posts kTrayMenuCommand.
+  void ChooseTrayMenuItem(WindowId owner, int id, int command);
 
   // --- Web views ---------------------------------------------------------------------------
   // The view committed a navigation of its top document or of a frame. A top-level one

@@ -89,6 +89,7 @@ struct TrayIconRecord {
   int id = 0;
   Size icon;
   std::string tooltip;
+  std::vector<TrayMenuItem> menu;  // none: the icon has no menu
 };
 
 }  // namespace platform::headless

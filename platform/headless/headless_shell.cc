@@ -20,13 +20,17 @@ class HeadlessBackend::ScriptedQuestion : public Question {
 
 class HeadlessBackend::SharedTrayIcon : public TrayIcon {
  public:
-  SharedTrayIcon(std::shared_ptr<const headless::TrayIconRecord> record,
+  SharedTrayIcon(std::shared_ptr<headless::TrayIconRecord> record,
                  std::shared_ptr<const TrayHost> host)
       : record_(std::move(record)), host_(std::move(host)) {}
   bool IsShown() const override { return host_->present; }
+  bool SetMenu(const std::vector<TrayMenuItem>& items) override {
+    record_->menu = items;
+    return true;
+  }
 
  private:
-  std::shared_ptr<const headless::TrayIconRecord> record_;  // keeps the icon listed
+  std::shared_ptr<headless::TrayIconRecord> record_;  // keeps the icon listed
   std::shared_ptr<const TrayHost> host_;
 };
 
@@ -82,8 +86,8 @@ std::unique_ptr<TrayIcon> HeadlessBackend::AddTrayIcon(WindowId owner, int icon_
                                                        const Image& icon,
                                                        const std::string& tooltip) {
   Expect(owner, Kind::kTopLevel, "AddTrayIcon");
-  auto record = std::make_shared<const headless::TrayIconRecord>(
-      headless::TrayIconRecord{owner, icon_id, Size{icon.GetWidth(), icon.GetHeight()}, tooltip});
+  auto record = std::make_shared<headless::TrayIconRecord>(headless::TrayIconRecord{
+      owner, icon_id, Size{icon.GetWidth(), icon.GetHeight()}, tooltip, {}});
   tray_icons_.push_back(record);
   return std::make_unique<SharedTrayIcon>(std::move(record), tray_host_);
 }
@@ -108,6 +112,23 @@ void HeadlessBackend::ClickTrayIcon(WindowId owner, int id, unsigned mouse_messa
   Message message = Message::For(owner, MessageKind::kTrayNotify);
   message.tray_id = id;
   message.mouse_message = mouse_message;
+  runtime_->Post(std::move(message));
+}
+
+void HeadlessBackend::ChooseTrayMenuItem(WindowId owner, int id, int command) {
+  if (!tray_host_->present) headless::FailLoudly("a tray menu used while no host shows its icon");
+  const auto has_entry = [&](const headless::TrayIconRecord& icon) {
+    return icon.owner == owner && icon.id == id &&
+           std::ranges::any_of(icon.menu,
+                               [&](const TrayMenuItem& item) { return item.command == command; });
+  };
+  if (std::ranges::none_of(TrayIcons(), has_entry)) {
+    headless::FailLoudly("no entry " + std::to_string(command) + " in the menu of tray icon " +
+                         std::to_string(id) + " of window " + std::to_string(owner));
+  }
+  Message message = Message::For(owner, MessageKind::kTrayMenuCommand);
+  message.tray_id = id;
+  message.control_id = command;
   runtime_->Post(std::move(message));
 }
 

@@ -610,6 +610,58 @@ TEST_F(GameWindowTest, AnsweringNoToTheExitPromptLeavesEverythingAsItWas) {
   EXPECT_EQ(backend_.Questions().size(), 1u);
 }
 
+TEST_F(GameWindowTest, TrayMenuShowsTheWindowTurnsTheSoundOffAndAsksBeforeClosing) {
+  const auto menu = [&] {
+    const auto icons = backend_.TrayIcons();
+    return icons.size() == 1 ? icons[0].menu : std::vector<platform::TrayMenuItem>{};
+  };
+  const auto sound_entry = [](bool checked) {
+    return platform::TrayMenuItem{kTraySoundOff, kTrayMenuSoundOff, true, checked};
+  };
+  Look before{};
+  backend_.Then([&] {
+    EXPECT_EQ(menu(), (std::vector<platform::TrayMenuItem>{
+                          {kTrayShowGame, kTrayMenuShowGame, false, false},
+                          sound_entry(false),
+                          {kTrayCloseGame, kTrayMenuCloseGame, false, false}}));
+    backend_.PressKey(Game(), platform::VK_F12);
+    backend_.ChooseTrayMenuItem(Game(), kTrayIconId, kTraySoundOff);
+  });
+  backend_.Then([&] {
+    // Hidden still, and silent: the check mark follows.
+    ExpectMode(Mode::kHidden);
+    EXPECT_TRUE(Page().muted);
+    EXPECT_TRUE(backend_.KeptSoundOff());
+    EXPECT_EQ(menu()[1], sound_entry(true));
+    // Ctrl+M turns it back on, and the menu says so too.
+    backend_.ChooseTrayMenuItem(Game(), kTrayIconId, kTrayShowGame);
+  });
+  backend_.Then([&] {
+    ExpectMode(Mode::kWindowedAtStart);
+    EXPECT_EQ(backend_.StackingOrder().back(), Game());
+    backend_.PressKey(Browser(), platform::VK_M, true);
+    EXPECT_EQ(menu()[1], sound_entry(false));
+    before = LookOfGame();
+    backend_.QueueAnswer(platform::IDNO);
+    backend_.ChooseTrayMenuItem(Game(), kTrayIconId, kTrayCloseGame);
+  });
+  backend_.Then([&] {
+    ASSERT_EQ(backend_.Questions().size(), 1u);
+    EXPECT_EQ(backend_.Questions()[0].owner, Game());
+    EXPECT_EQ(backend_.Questions()[0].text, kExitPromptText);
+    EXPECT_EQ(LookOfGame(), before);
+    // Another icon's entries do nothing.
+    PostToGame(platform::MessageKind::kTrayMenuCommand, [] {
+      platform::Message other;
+      other.tray_id = 7;
+      other.control_id = kTrayCloseGame;
+      return other;
+    }());
+  });
+  backend_.Then([&] { EXPECT_EQ(backend_.Questions().size(), 1u); });
+  RunGame();
+}
+
 TEST_F(GameWindowTest, AnsweringYesHandsOverToAFreshLauncherWithoutTheTrayIcon) {
   WindowId game = platform::kNoWindow;
   WindowId launcher = platform::kNoWindow;
