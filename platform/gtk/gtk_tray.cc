@@ -25,6 +25,7 @@
 
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_owned.h"
+#include "platform/gtk/gtk_tray_menu.h"
 #include "platform/gtk/gtk_xembed_icon.h"
 
 namespace platform::gtk {
@@ -151,6 +152,7 @@ class StatusNotifierIcon : public TrayIcon {
   StatusNotifierIcon& operator=(const StatusNotifierIcon&) = delete;
 
   bool IsShown() const override;
+  bool SetMenu(const std::vector<TrayMenuItem>& items) override;
 
  private:
   // What asking the watcher to show the item waits for.
@@ -172,7 +174,7 @@ class StatusNotifierIcon : public TrayIcon {
   void SetBusFact(BusFact fact, bool holds);
   void Unregistered();
   // Posts `kind` about this icon to its owner.
-  void Post(MessageKind kind, unsigned mouse_message = 0);
+  void Post(MessageKind kind, unsigned mouse_message = 0, int command = 0);
   void ShowFallback();
   // Notes whether a host shows the icon now; an icon that stopped being shown gets its grace.
   void ShownMayHaveChanged();
@@ -189,6 +191,7 @@ class StatusNotifierIcon : public TrayIcon {
   // Declared so that they go in this order: the watch, the name and the object before the
   // connection they live on, and every pending call cancelled before any of them.
   PrivateConnection connection_;
+  std::unique_ptr<TrayMenu> menu_;  // served on the connection while it has one
   ObjectRegistration object_;
   BusNameOwnership name_;
   BusNameWatch watcher_watch_;
@@ -230,6 +233,16 @@ bool StatusNotifierIcon::IsShown() const {
   return registered_ || (fallback_ && fallback_->IsDocked());
 }
 
+bool StatusNotifierIcon::SetMenu(const std::vector<TrayMenuItem>& items) {
+  if (!menu_) {
+    menu_ = std::make_unique<TrayMenu>(
+        [this](int command) { Post(MessageKind::kTrayMenuCommand, 0, command); });
+    if (object_) menu_->ServeOn(connection_.get());
+  }
+  menu_->Set(items);
+  return true;
+}
+
 void StatusNotifierIcon::OnConnected(GObject*, GAsyncResult* result, gpointer self) {
   g_autoptr(GError) error = nullptr;
   auto* connection =
@@ -258,6 +271,7 @@ void StatusNotifierIcon::Export(PrivateConnection owned_connection) {
     ShowFallback();
     return;
   }
+  if (menu_) menu_->ServeOn(connection);
   name_.reset(g_bus_own_name_on_connection(
       connection, bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
       [](GDBusConnection*, const gchar*, gpointer self) { Of(self).SetBusFact(kNameOwned, true); },
@@ -318,7 +332,8 @@ void StatusNotifierIcon::OnMethodCall(GDBusConnection*, const gchar*, const gcha
                                       GDBusMethodInvocation* invocation, gpointer self) {
   const std::string method = method_name;
   // A primary click is the left-button click of the original notification area, and a
-  // context-menu request its right-button click (the item has no menu of its own). Middle
+  // context-menu request its right-button click (hosts show the item's menu, when it has one,
+  // themselves). Middle
   // clicks and scrolling had no counterpart there and are answered without effect. A host on
   // Wayland gives the token of its click just before passing the click on, so that the window
   // the click brings back may come to the front.
@@ -351,13 +366,14 @@ GVariant* StatusNotifierIcon::OnGetProperty(GDBusConnection*, const gchar*, cons
   }
   if (property == "ItemIsMenu") return g_variant_new_boolean(FALSE);
   // The introspection data lists no other property, so GDBus asks for nothing else.
-  return g_variant_new_object_path("/NO_DBUSMENU");
+  return g_variant_new_object_path(icon.menu_ ? icon.menu_->path().c_str() : "/NO_DBUSMENU");
 }
 
-void StatusNotifierIcon::Post(MessageKind kind, unsigned mouse_message) {
+void StatusNotifierIcon::Post(MessageKind kind, unsigned mouse_message, int command) {
   Message message = Message::For(owner_, kind);
   message.tray_id = icon_id_;
   message.mouse_message = mouse_message;
+  message.control_id = command;
   backend_.runtime().Post(std::move(message));
 }
 
@@ -366,7 +382,7 @@ void StatusNotifierIcon::ShowFallback() {
   fallback_ = std::make_unique<XEmbedIcon>(
       icon_.get(), title_, tooltip_,
       [this](unsigned mouse_message) { Post(MessageKind::kTrayNotify, mouse_message); },
-      [this] { ShownMayHaveChanged(); });
+      [this] { ShownMayHaveChanged(); }, [this] { return menu_ ? menu_->menu() : nullptr; });
 }
 
 void StatusNotifierIcon::ShownMayHaveChanged() {

@@ -18,8 +18,11 @@ XEmbedIcon& Of(gpointer self) {
 }  // namespace
 
 XEmbedIcon::XEmbedIcon(GdkPixbuf* icon, const std::string& title, const std::string& tooltip,
-                       std::function<void(unsigned)> clicked, std::function<void()> docking_changed)
-    : clicked_(std::move(clicked)), docking_changed_(std::move(docking_changed)) {
+                       std::function<void(unsigned)> clicked, std::function<void()> docking_changed,
+                       std::function<GtkMenu*()> menu)
+    : clicked_(std::move(clicked)),
+      docking_changed_(std::move(docking_changed)),
+      menu_(std::move(menu)) {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   status_icon_.reset(gtk_status_icon_new_from_pixbuf(icon));
   gtk_status_icon_set_title(status_icon_.get(), title.c_str());
@@ -29,11 +32,19 @@ XEmbedIcon::XEmbedIcon(GdkPixbuf* icon, const std::string& title, const std::str
   handlers_.emplace_back(
       status_icon_.get(), "activate",
       G_CALLBACK(+[](GtkStatusIcon*, gpointer self) { Of(self).clicked_(WM_LBUTTONUP); }), this);
-  handlers_.emplace_back(status_icon_.get(), "popup-menu",
-                         G_CALLBACK(+[](GtkStatusIcon*, guint, guint, gpointer self) {
-                           Of(self).clicked_(WM_RBUTTONUP);
-                         }),
-                         this);
+  handlers_.emplace_back(
+      status_icon_.get(), "popup-menu",
+      G_CALLBACK(+[](GtkStatusIcon* status_icon, guint button, guint time, gpointer self) {
+        Of(self).clicked_(WM_RBUTTONUP);
+        GtkMenu* menu = Of(self).menu_();
+        if (!menu) return;
+        // Placed by the icon, as the tray expects of its icons' menus.
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_menu_popup(menu, nullptr, nullptr, gtk_status_icon_position_menu, status_icon, button,
+                       time);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+      }),
+      this);
   handlers_.emplace_back(
       status_icon_.get(), "notify::embedded",
       G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) { Of(self).docking_changed_(); }), this);

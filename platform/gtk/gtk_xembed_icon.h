@@ -17,10 +17,11 @@ class XEmbedIcon {
  public:
   // `clicked` gets the original platform's mouse message of a click (WM_LBUTTONUP for the primary
   // one, WM_RBUTTONUP for a context-menu request); `docking_changed` is called whenever a tray
-  // docks the icon or lets it go.
+  // docks the icon or lets it go. A context-menu request pops up the icon's `menu` when it has
+  // one then.
   XEmbedIcon(GdkPixbuf* icon, const std::string& title, const std::string& tooltip,
              std::function<void(unsigned mouse_message)> clicked,
-             std::function<void()> docking_changed);
+             std::function<void()> docking_changed, std::function<GtkMenu*()> menu);
   // Takes the icon off the tray without reporting it.
   ~XEmbedIcon();
   XEmbedIcon(const XEmbedIcon&) = delete;
@@ -35,6 +36,7 @@ class XEmbedIcon {
  private:
   std::function<void(unsigned)> clicked_;
   std::function<void()> docking_changed_;
+  std::function<GtkMenu*()> menu_;
   Owned<GtkStatusIcon> status_icon_;
   std::vector<SignalConnection> handlers_;
 };

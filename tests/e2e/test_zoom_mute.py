@@ -1,7 +1,8 @@
 """Zoom and sound in the game window on a real desktop: Ctrl+wheel and Ctrl+plus/minus/0 zoom the
 game page (which sees none of those keys and turns) and the level is kept for its site across
 starts; Ctrl+M silences the game without pausing it, across starts too; a damaged file of kept
-levels gives the defaults.
+levels gives the defaults. The tray icon's menu (com.canonical.dbusmenu, read and used as a tray
+host does) shows the game window, turns the sound off and asks before closing.
 
 The launcher page pages/zoom/launch.html?game=PAGE hands over to PAGE at once. zoom.html
 reports its layout width (GET /state?w=...; the engine's zoom leaves devicePixelRatio alone), keys, wheel turns and scrolls; sound.html plays
@@ -15,8 +16,14 @@ import time
 import unittest
 import urllib.parse
 
-from kelvarin_e2e import E2ETestCase, click, key, run, scratch_dir, wait_until
-from test_game_client import write_tone
+import gi
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+from kelvarin_e2e import (E2ETestCase, click, find_windows, key, run, scratch_dir,  # noqa: E402
+                          screen_size, wait_until)
+from test_game_client import write_tone  # noqa: E402
 
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages", "zoom")
 STEPS = (30, 50, 67, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300)
@@ -235,6 +242,95 @@ class MuteTest(ZoomTestCase):
         wait_until(lambda: self.stream_muted() is not None, 10, what="the game's sound stream")
         self.assertEqual(self.stream_muted(), {True}, "silent from the start")
         self.assert_plays_on()
+
+    def test_the_tray_menu_turns_the_sound_off_shows_the_window_and_asks_before_closing(self):
+        self.open_game("/sound.html", watcher=True)
+        wait_until(lambda: self.reports("/playing"), 30, what="the music to play")
+        wait_until(lambda: self.stream_muted() is not None, 10, what="the game's sound stream")
+        menu = TrayMenu(self.watcher.wait_items(1)[0])
+        self.assertEqual(menu.entries(), [("显示游戏窗口", None, None), ("静音", "checkmark", 0),
+                                          ("退出游戏", None, None)])
+
+        # Sound off from the menu: the stream is muted, the music plays on, the mark follows (and
+        # hosts hear of it).
+        updates = menu.count_updates()
+        menu.choose("静音")
+        wait_until(lambda: self.stream_muted() == {True}, 10, what="the stream muted")
+        self.assert_plays_on()
+        wait_until(lambda: menu.entries()[1] == ("静音", "checkmark", 1), 5,
+                   what="the check mark")
+        wait_until(lambda: updates() > 0, 5, what="a signal of the changed menu")
+        key("ctrl+m")
+        wait_until(lambda: self.stream_muted() == {False}, 10, what="the sound back")
+        wait_until(lambda: menu.entries()[1] == ("静音", "checkmark", 0), 5,
+                   what="the check mark gone")
+
+        # Hidden with F12, the window comes back from the menu; a left click stays the icon's.
+        click(*self.centre)
+        key("F12")
+        wait_until(lambda: not self.window.viewable(), 5, what="the window hidden")
+        menu.choose("显示游戏窗口")
+        wait_until(self.window.viewable, 5, what="the window shown again")
+
+        # Close asks the usual question; No leaves everything as it was.
+        menu.choose("退出游戏")
+        question = wait_until(lambda: find_windows(pid=self.program.pid, title="退出游戏"), 10,
+                              what="the exit question")[0]
+        question.close()
+        wait_until(lambda: not find_windows(pid=self.program.pid, title="退出游戏"), 5,
+                   what="the question answered")
+        time.sleep(0.5)
+        self.assertTrue(self.window.viewable())
+        self.assertEqual(self.stream_muted(), {False})
+
+
+class TrayMenu:
+    """The menu of a tray item, as a StatusNotifier host reads and uses it over D-Bus."""
+
+    def __init__(self, item):
+        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+        self.service = item["service"]
+        path = self.bus.call_sync(self.service, item["path"], "org.freedesktop.DBus.Properties",
+                                  "Get", GLib.Variant("(ss)", ("org.kde.StatusNotifierItem",
+                                                               "Menu")),
+                                  None, Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+        assert path != "/NO_DBUSMENU", "the item has no menu"
+        self.path = path
+
+    def call(self, method, signature, arguments):
+        return self.bus.call_sync(self.service, self.path, "com.canonical.dbusmenu", method,
+                                  GLib.Variant(signature, arguments), None,
+                                  Gio.DBusCallFlags.NONE, 5000, None).unpack()
+
+    def layout(self):
+        """[(id, properties)] of the root's children."""
+        _revision, (_id, _props, children) = self.call("GetLayout", "(iias)", (0, -1, []))
+        return [(child[0], child[1]) for child in children]
+
+    def entries(self):
+        """[(label, toggle type, toggle state)] of the visible entries, in order."""
+        return [(props.get("label"), props.get("toggle-type"), props.get("toggle-state"))
+                for _id, props in self.layout() if props.get("visible", True)]
+
+    def choose(self, label):
+        [entry] = [entry_id for entry_id, props in self.layout() if props.get("label") == label]
+        self.call("Event", "(isvu)", (entry, "clicked", GLib.Variant("s", ""), 0))
+
+    def count_updates(self):
+        """Starts counting the menu's change signals; returns a function that gives the count."""
+        count = [0]
+
+        def on_signal(*_args):
+            count[0] += 1
+        self.bus.signal_subscribe(self.service, "com.canonical.dbusmenu", None, self.path, None,
+                                  Gio.DBusSignalFlags.NONE, on_signal)
+
+        def updates():
+            context = GLib.MainContext.default()
+            while context.iteration(False):
+                pass
+            return count[0]
+        return updates
 
 
 if __name__ == "__main__":
