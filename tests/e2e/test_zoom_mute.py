@@ -24,6 +24,8 @@ from gi.repository import Gio, GLib  # noqa: E402
 from kelvarin_e2e import (E2ETestCase, click, find_windows, key, run, scratch_dir,  # noqa: E402
                           screen_size, wait_until)
 from test_game_client import write_tone  # noqa: E402
+from test_wayland import GAME_TITLE, SwayTestCase  # noqa: E402
+from wayland_e2e import sway_windows, wait_sway_window  # noqa: E402
 
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages", "zoom")
 STEPS = (30, 50, 67, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300)
@@ -96,6 +98,15 @@ class ZoomTest(ZoomTestCase):
         click(*self.centre)
         return self.full_width
 
+    def indicator_shown(self, shot):
+        """Whether the top centre of the page shows light text on a dark patch (the page's own
+        colours there are mid greens)."""
+        rect = self.window.geometry()
+        pixels = [shot.pixel(x, y) for x in range(self.centre[0] - 60, self.centre[0] + 60, 2)
+                  for y in range(rect.y + 16, rect.y + 56, 2)]
+        return (any(max(pixel) < 60 for pixel in pixels)
+                and any(min(pixel) > 200 for pixel in pixels))
+
     def at(self, full_width, percent):
         return full_width * 100 / percent
 
@@ -110,6 +121,11 @@ class ZoomTest(ZoomTestCase):
 
         self.ctrl_wheel(4)
         self.wait_width(self.at(full, 110), "Ctrl+wheel up")
+        # The level shows for a moment over the top of the page, light text on a dark patch.
+        shot = self.wait_for_screen(self.indicator_shown, timeout=3)
+        self.assertTrue(self.indicator_shown(shot), "the indicator over the page")
+        self.wait_for_screen(lambda shot: not self.indicator_shown(shot), timeout=5)
+        self.assertFalse(self.indicator_shown(self.screenshot()), "the indicator gone again")
         self.ctrl_wheel(4)
         self.wait_width(self.at(full, 125), "Ctrl+wheel up again")
         key("ctrl+0")
@@ -282,6 +298,49 @@ class MuteTest(ZoomTestCase):
         time.sleep(0.5)
         self.assertTrue(self.window.viewable())
         self.assertEqual(self.stream_muted(), {False})
+
+
+class SwayZoomTest(SwayTestCase, ZoomTestCase):
+    """The zoom keys and Ctrl+M natively on Wayland (sway), with its virtual keyboard."""
+
+    def width(self):
+        states = self.reports("/state")
+        return int(states[-1]["w"]) if states else None
+
+    def wait_width(self, expected, what):
+        wait_until(lambda: self.width() is not None and abs(self.width() - expected) <= 1.5, 10,
+                   what=f"the page's width {expected:.0f} ({what})")
+
+    def test_zoom_keys_and_ctrl_m(self):
+        self.serve_pages()
+        self.program = self.start_program(
+            {"client_web": self.server.url("/launch.html?game=/zoom.html")},
+            env={"XDG_STATE_HOME": self.state_home})
+        wait_sway_window(self.program, name=GAME_TITLE, timeout=30)
+        wait_until(lambda: any(window["focused"] for window in sway_windows(self.program.pid)
+                               if window["name"] == GAME_TITLE), what="the game window focused")
+        wait_until(lambda: self.reports("/state"), 30, what="the zoom page")
+        full = self.width()
+        x, y, width, height = wait_sway_window(self.program, name=GAME_TITLE)["content"]
+        self.input.click(x + width // 2, y + height // 2)  # into the page, as a player does
+
+        self.input.chord("Ctrl", "equal")
+        self.wait_width(full * 100 / 110, "Ctrl+equals")
+        self.input.chord("Ctrl", "KP_Add")
+        self.wait_width(full * 100 / 125, "Ctrl+keypad plus")
+        self.input.chord("Ctrl", "0")
+        self.wait_width(full, "Ctrl+0")
+        self.input.chord("Ctrl", "minus")
+        self.wait_width(full * 100 / 90, "Ctrl+minus")
+        self.input.chord("Ctrl", "m")
+        wait_until(lambda: "sound=off" in self.kept(), 5, what="the sound kept off")
+        self.input.key("x")
+        wait_until(lambda: any(report["k"] == "x" for report in self.reports("/key")), 10,
+                   what="the plain key to reach the page")
+        seen = [report["k"] for report in self.reports("/key")]
+        self.assertEqual([name for name in seen if name != "Control"], ["x"],
+                         "the page saw only the plain key (and Ctrl itself)")
+        self.assertEqual(self.kept(), "kelvarin-view-prefs 1\nsound=off\nzoom 127.0.0.1=90\n")
 
 
 class TrayMenu:

@@ -13,6 +13,7 @@ Run as a helper process, it reads one JSON command a line on standard input and 
 with one JSON line on standard output once the compositor has seen it (a round trip):
     {"move": [x, y]}            {"press": 272}      {"release": 272}     (272: BTN_LEFT)
     {"key": 87}                 (87: KEY_F11, pressed and released)
+    {"chord": [29, 13]}         (Ctrl+=: pressed in order, released in reverse)
     {"token": "app.id"}         -> {"token": "..."}
 """
 
@@ -26,7 +27,8 @@ import sys
 
 BTN_LEFT = 0x110
 # evdev codes of the keys the tests press.
-KEYS = {"Return": 28, "Escape": 1, "Shift": 42, "F5": 63, "F11": 87, "F12": 88}
+KEYS = {"Return": 28, "Escape": 1, "Shift": 42, "F5": 63, "F11": 87, "F12": 88, "Ctrl": 29,
+        "equal": 13, "minus": 12, "0": 11, "m": 50, "x": 45, "KP_Add": 78}
 
 _DISPLAY_ID = 1
 # Requests by interface: name -> opcode.
@@ -37,7 +39,10 @@ _POINTER = {"motion_absolute": 1, "button": 2, "frame": 4}
 _ACTIVATION_GET_TOKEN = 1
 _TOKEN = {"set_app_id": 1, "commit": 3, "destroy": 4}
 _KEYBOARD_MANAGER_CREATE = 0
-_KEYBOARD = {"keymap": 0, "key": 1}
+_KEYBOARD = {"keymap": 0, "key": 1, "modifiers": 2}
+# The modifier masks of the default keymap, by the evdev codes of the keys that hold them: the
+# compositor takes a virtual keyboard's modifiers from its own requests, not from its keys.
+_MODIFIER_MASKS = {42: 0x1, 29: 0x4}  # Shift, Control
 _KEYMAP_FORMAT_XKB_V1 = 1
 _SEAT_CAPABILITIES = 0  # the event
 SEAT_POINTER, SEAT_KEYBOARD = 1, 2
@@ -193,11 +198,21 @@ class VirtualInput:
         return self.keyboard
 
     def key(self, code):
+        self.chord([code])
+
+    def chord(self, codes):
+        """Presses the keys in order and releases them in reverse, as a modifier is held: the
+        compositor keeps the modifiers' state from the keys themselves."""
         keyboard = self._keyboard()
-        for state in (1, 0):
+        held = 0
+        for code, state in [(code, 1) for code in codes] + [(code, 0) for code in codes[::-1]]:
             self.time += 10
             self.connection.send(keyboard, _KEYBOARD["key"],
                                  struct.pack("<III", self.time, code, state))
+            if code in _MODIFIER_MASKS:
+                held = held | _MODIFIER_MASKS[code] if state else held & ~_MODIFIER_MASKS[code]
+                self.connection.send(keyboard, _KEYBOARD["modifiers"],
+                                     struct.pack("<IIII", held, 0, 0, 0))
 
     def token(self, app_id):
         activation = self.connection.bind("xdg_activation_v1", 1)
@@ -236,6 +251,8 @@ def main():
             client.button(command["release"], False)
         elif "key" in command:
             client.key(command["key"])
+        elif "chord" in command:
+            client.chord(command["chord"])
         elif "token" in command:
             answer["token"] = client.token(command["token"])
         client.connection.roundtrip()

@@ -260,6 +260,10 @@ class VirtualInput(Helper):
         for name in names:
             self._command(key=KEYS[name])
 
+    def chord(self, *names):
+        """Presses the keys together (say "Ctrl", "equal") and releases them."""
+        self._command(chord=[KEYS[name] for name in names])
+
     def activation_token(self, app_id):
         """A fresh xdg-activation token from the compositor, as a launcher gets one."""
         return self._command(token=app_id)["token"]
