@@ -343,6 +343,24 @@ class SwayZoomTest(SwayTestCase, ZoomTestCase):
         self.assertEqual(self.kept(), "kelvarin-view-prefs 1\nsound=off\nzoom 127.0.0.1=90\n")
 
 
+class XEmbedTrayMenuTest(ZoomTestCase):
+    """On a panel with an XEmbed notification area (no StatusNotifierWatcher), a right click on
+    the icon pops up the same menu."""
+
+    def test_the_icons_menu_pops_up_and_turns_the_sound_off(self):
+        width, height = screen_size()
+        tray = self.start_xembed_tray(place=(width - 128, height - 32))
+        self.open_game("/zoom.html")
+        wait_until(lambda: self.reports("/state"), 30, what="the zoom page")
+        place = tray.wait_icons(1)[0].geometry()
+        click(place.x + place.width // 2, place.y + place.height // 2, button=3)
+        time.sleep(1)  # the menu maps and takes the keyboard
+        key("Down", "Down", "Return")  # the second entry: sound off
+        wait_until(lambda: os.path.exists(self.state_file()) and "sound=off" in self.kept(), 10,
+                   what="the sound turned off from the menu")
+        self.assertTrue(self.window.viewable(), "the window stays as it was")
+
+
 class TrayMenu:
     """The menu of a tray item, as a StatusNotifier host reads and uses it over D-Bus."""
 

@@ -5,3 +5,4 @@ kelvarin_add_e2e_test(test_zoom_mute.MuteTest TIMEOUT 150 ENV E2E_AS_SHIPPED=1 E
 # The keys natively on Wayland (sway).
 kelvarin_add_e2e_test(test_zoom_mute.SwayZoomTest NAME wayland.SwayZoomTest
   LABELS wayland ENV E2E_WAYLAND=sway)
+kelvarin_add_e2e_test(test_zoom_mute.XEmbedTrayMenuTest)
