@@ -73,7 +73,7 @@ GDBusMessage* TakeMenuCalls(GDBusConnection*, GDBusMessage* message, gboolean in
                             gpointer data) {
   const auto& route = *static_cast<std::shared_ptr<const Route>*>(data);
   if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL ||
-      route->path != (g_dbus_message_get_path(message) ?: "")) {
+      g_strcmp0(route->path.c_str(), g_dbus_message_get_path(message)) != 0) {
     return message;
   }
   g_main_context_invoke(nullptr, ForwardCall,
@@ -98,7 +98,6 @@ void FreeRoute(gpointer data) {
 TrayMenu::TrayMenu(std::function<void(int)> chosen)
     : chosen_(std::move(chosen)),
       path_(NewMenuPath()),
-      server_(G_OBJECT(dbusmenu_server_new(path_.c_str()))),
       menu_(GTK_WIDGET(g_object_ref_sink(gtk_menu_new()))) {}
 
 TrayMenu::~TrayMenu() {
@@ -134,10 +133,14 @@ void TrayMenu::Set(const std::vector<TrayMenuItem>& items) {
   items_ = items;
   if (!same_entries) {
     gtk_widget_show_all(menu_.get());
-    // The library follows the menu's later changes (texts, check marks) by itself.
-    Owned<DbusmenuMenuitem> root(dbusmenu_gtk_parse_menu_structure(menu_.get()));
-    dbusmenu_server_set_root(DBUSMENU_SERVER(server_.get()), root.get());
+    if (server_) ExportEntries();
   }
+}
+
+void TrayMenu::ExportEntries() {
+  // The library follows the menu's later changes (texts, check marks) by itself.
+  Owned<DbusmenuMenuitem> root(dbusmenu_gtk_parse_menu_structure(menu_.get()));
+  dbusmenu_server_set_root(DBUSMENU_SERVER(server_.get()), root.get());
 }
 
 void TrayMenu::OnActivate(GtkMenuItem* item, gpointer self) {
@@ -151,6 +154,9 @@ void TrayMenu::OnActivate(GtkMenuItem* item, gpointer self) {
 void TrayMenu::ServeOn(GDBusConnection* item_connection) {
   if (item_connection_) return;
   item_connection_ = Ref(item_connection);
+  // Made only now that a session bus is known to be there: the library looks for it at once.
+  server_.reset(G_OBJECT(dbusmenu_server_new(path_.c_str())));
+  if (!entries_.empty()) ExportEntries();
   bus_lookup_.reset(g_cancellable_new());
   g_bus_get(G_BUS_TYPE_SESSION, bus_lookup_.get(), OnSharedBus, this);
 }

@@ -36,6 +36,8 @@ class TrayMenu {
   void ServeOn(GDBusConnection* item_connection);
 
  private:
+  // Hands the menu's entries to the library's server.
+  void ExportEntries();
   static void OnActivate(GtkMenuItem* item, gpointer self);
   static void OnSharedBus(GObject* source, GAsyncResult* result, gpointer self);
 

@@ -194,10 +194,21 @@ void ShowIndicator(GtkWidget* view, const std::string& text) {
       &indicator));
 }
 
+namespace {
+
+// The view's widget; null for windows that are no web view.
+GtkWidget* WebViewWidget(GtkBackend& backend, WindowId view) {
+  NativeWindow* window = backend.Find(view);
+  if (!window || backend.runtime().ControlKindOf(view) != ControlKind::kWebView) return nullptr;
+  return window->widget.get();
+}
+
+}  // namespace
+
 void GtkBackend::WebAllowZoom(WindowId view) {
-  NativeWindow* window = Find(view);
-  if (!window || !window->widget || runtime().ControlKindOf(view) != ControlKind::kWebView) return;
-  GObject* widget = G_OBJECT(window->widget.get());
+  GtkWidget* view_widget = WebViewWidget(*this, view);
+  if (!view_widget) return;
+  GObject* widget = G_OBJECT(view_widget);
   if (g_object_get_data(widget, kZoomKey)) return;
   g_object_set_data_full(widget, kZoomKey, new ZoomedView,
                          [](gpointer data) { delete static_cast<ZoomedView*>(data); });
@@ -210,14 +221,13 @@ void GtkBackend::WebAllowZoom(WindowId view) {
 }
 
 void GtkBackend::WebSetMuted(WindowId view, bool muted) {
-  NativeWindow* window = Find(view);
-  if (!window || !window->widget || runtime().ControlKindOf(view) != ControlKind::kWebView) return;
-  webkit_web_view_set_is_muted(WEBKIT_WEB_VIEW(window->widget.get()), muted);
+  if (GtkWidget* widget = WebViewWidget(*this, view)) {
+    webkit_web_view_set_is_muted(WEBKIT_WEB_VIEW(widget), muted);
+  }
 }
 
 void GtkBackend::WebShowIndicator(WindowId view, const std::string& text) {
-  NativeWindow* window = Find(view);
-  if (window && window->widget) ShowIndicator(window->widget.get(), text);
+  if (GtkWidget* widget = WebViewWidget(*this, view)) ShowIndicator(widget, text);
 }
 
 bool GtkBackend::KeptSoundOff() {

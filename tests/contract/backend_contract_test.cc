@@ -131,6 +131,9 @@ TEST_F(BackendContractTest, WebCallsOnAWindowThatIsNoWebViewDoNothing) {
   backend_.WebExposeExternal(button, {{"call", 1}}, {});
   backend_.WebAllowFullScreen(button);
   backend_.WebLeaveFullScreen(button);
+  backend_.WebAllowZoom(button);
+  backend_.WebSetMuted(button, true);
+  backend_.WebShowIndicator(button, "125%");
   EXPECT_EQ(backend_.WebGetUri(button), "");
   EXPECT_EQ(backend_.WebGetUri(top), "");
 }
