@@ -166,6 +166,7 @@ void Dialog::CreateControls(const DialogTemplate& dialog) {
     request.rect = dialog.ToPixels(control.rect);
     request.visible = (control.style & WS_VISIBLE) != 0;
     request.text = control.text;
+    if (*kind == ControlKind::kWebView) request.page_policy = PagePolicyFor(control.id);
     Runtime::Current().CreateControl(m_hWnd, request, control.style);
   }
 }

@@ -9,7 +9,7 @@ void WebControlNavigate(WindowId view, const std::string& url) {
 }
 
 void WebControlSetSilent(WindowId view, bool silent) {
-  if (Runtime::Current().IsWindow(view)) Runtime::Current().backend().WebSetSilent(view, silent);
+  Runtime::Current().SetPageSilent(view, silent);
 }
 
 std::string WebControlLocationUrl(WindowId view) {

@@ -111,7 +111,6 @@ WindowId HeadlessBackend::CreateControl(WindowId parent, const ControlSpec& want
   record.text = wanted.text;
   record.shown = wanted.visible;
   record.fill_parent = wanted.fill_parent;
-  record.web.game_client = wanted.kind == ControlKind::kWebView && wanted.game_client;
   record.rect = wanted.fill_parent ? Rect{0, 0, client.Width(), client.Height()} : wanted.rect;
   return id;
 }

@@ -70,6 +70,9 @@ class HeadlessBackend : public Backend {
   const headless::WindowRecord& Window(WindowId window) const;
   // The show state of a window; all false once it is gone.
   headless::WindowState GetState(WindowId window);
+  // The page policy the product gave web view `view`, as it stands (put_Silent changes it); throws
+  // for a window that is no web view.
+  const PagePolicy& PolicyOf(WindowId view) const;
   // Windows destroyed so far, in the order they went.
   const std::vector<WindowId>& DestroyedWindows() const { return destroyed_; }
   // Live top-levels from the bottom of the stack to the top.
@@ -107,7 +110,7 @@ class HeadlessBackend : public Backend {
                          const std::vector<ScriptValue>& args, ScriptCaller caller = {});
   // The view's content process ended. Posts kWebProcessGone.
   void RaiseWebProcessGone(WindowId view);
-  // The page asks for full screen: when the view allows it, the page goes full screen, posts
+  // The page asks for full screen: when its policy allows it, the page goes full screen, posts
   // kPageEnterFullScreen and this returns true; otherwise the page is refused (false).
   bool RaisePageFullScreenRequest(WindowId view);
   // The page leaves full screen by itself: posts kPageLeaveFullScreen when it was in it.
@@ -157,18 +160,15 @@ class HeadlessBackend : public Backend {
 
   void SetImageButtonLook(WindowId button, const ImageButtonLook& look) override;
 
-  // Calls on windows that are not web views do nothing, as on the real engine.
+  // Calls on windows that are not web views do nothing, as on the real engine. A navigation the
+  // view's policy refuses (PagePolicy::may_show) is recorded as asked for, and not loaded.
   void WebNavigate(WindowId view, const std::string& url) override;
   void WebNavigateAgain(WindowId view, const std::string& url) override;
   void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) override;
   std::string WebGetUri(WindowId view) override;
-  void WebSetSilent(WindowId view, bool silent) override;
   void WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods,
                          FrameRule own_frames) override;
-  void WebAllowFullScreen(WindowId view) override;
   void WebLeaveFullScreen(WindowId view) override;
-  // The decider is kept, not called: a test asks it (WebViewRecord::navigation_decider).
-  void WebDecideNavigations(WindowId view, NavigationDecider decide) override;
 
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;
