@@ -31,7 +31,12 @@ class Runtime {
   static Runtime& Current();
   static bool Exists();
 
-  Backend& backend() { return *backend_; }
+  // The backend by subject: each piece of the platform's common code takes the one interface it
+  // uses, never the whole backend, which stays the runtime's.
+  WindowBackend& windows() { return *backend_; }
+  WindowContentBackend& window_content() { return *backend_; }
+  WebViewBackend& web_views() { return *backend_; }
+  DesktopBackend& desktop() { return *backend_; }
 
   // Window creation through the backend, recorded in the window table.
   WindowId CreateTopLevel(const TopLevelSpec& request, std::uint32_t style);

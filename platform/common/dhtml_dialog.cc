@@ -21,24 +21,25 @@ bool DHtmlDialog::OnInitDialog() {
   request.page_policy = PagePolicyFor(kDHtmlBrowserControlId);
   browser_ = runtime.CreateControl(m_hWnd, request, WS_VISIBLE);
   if (auto page = FindResource(RT_HTML, html_resource_id_)) {
-    runtime.backend().WebLoadHtml(browser_, std::string(page->begin(), page->end()), "about:blank");
+    runtime.web_views().WebLoadHtml(browser_, std::string(page->begin(), page->end()),
+                                    "about:blank");
   }
   return result;
 }
 
 void DHtmlDialog::Navigate(const std::string& url) {
   if (Runtime::Current().IsWindow(browser_))
-    Runtime::Current().backend().WebNavigate(browser_, url);
+    Runtime::Current().web_views().WebNavigate(browser_, url);
 }
 
 void DHtmlDialog::NavigateAgain(const std::string& url) {
   if (Runtime::Current().IsWindow(browser_))
-    Runtime::Current().backend().WebNavigateAgain(browser_, url);
+    Runtime::Current().web_views().WebNavigateAgain(browser_, url);
 }
 
 void DHtmlDialog::LeavePageFullScreen() {
   if (Runtime::Current().IsWindow(browser_))
-    Runtime::Current().backend().WebLeaveFullScreen(browser_);
+    Runtime::Current().web_views().WebLeaveFullScreen(browser_);
 }
 
 void DHtmlDialog::SetExternalDispatch(AutomationObject* object) {
@@ -46,7 +47,7 @@ void DHtmlDialog::SetExternalDispatch(AutomationObject* object) {
   if (!object || !CanAccessExternal()) return;
   Runtime& runtime = Runtime::Current();
   for (WindowId child : runtime.ChildrenOf(m_hWnd)) {
-    runtime.backend().WebExposeExternal(child, object->Methods(), object->OwnFrames());
+    runtime.web_views().WebExposeExternal(child, object->Methods(), object->OwnFrames());
   }
 }
 

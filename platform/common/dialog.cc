@@ -120,7 +120,7 @@ bool Dialog::CreateFromTemplate(WindowId host) {
   if (host != kNoWindow) {
     const WindowId top_level = runtime.TopLevelOf(host);
     window = runtime.CreateLayer(top_level);
-    const Rect covered = runtime.backend().GetWindowRect(top_level);
+    const Rect covered = runtime.windows().GetWindowRect(top_level);
     params = {covered.left, covered.top, covered.Width(), covered.Height(), style};
   } else {
     const Rect client =

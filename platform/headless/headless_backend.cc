@@ -22,7 +22,7 @@ HeadlessBackend::HeadlessBackend() : tray_host_(std::make_shared<TrayHost>()) {}
 HeadlessBackend::~HeadlessBackend() = default;
 
 HeadlessBackend& HeadlessBackend::Of(Runtime& runtime) {
-  auto* backend = dynamic_cast<HeadlessBackend*>(&runtime.backend());
+  auto* backend = dynamic_cast<HeadlessBackend*>(&runtime.desktop());
   if (!backend) headless::FailLoudly("the runtime runs on another backend");
   return *backend;
 }

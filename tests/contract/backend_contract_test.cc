@@ -72,8 +72,9 @@ class BackendContractTest : public testing::Test {
     backend_.AwaitPresented(window);
   }
 
-  platform::Runtime runtime_{MakeBackendUnderTest()};
-  platform::Backend& backend_ = runtime_.backend();
+  std::unique_ptr<platform::Backend> made_ = MakeBackendUnderTest();
+  platform::Backend& backend_ = *made_;  // the runtime's from here on
+  platform::Runtime runtime_{std::move(made_)};
   int last_control_id_ = 0;
 };
 
