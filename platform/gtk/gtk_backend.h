@@ -66,7 +66,7 @@ struct NativeWindow {
 
 class GtkBackend : public Backend {
  public:
-  explicit GtkBackend(ErrorPageTexts error_page_texts);
+  GtkBackend(ProgramIdentity identity, ErrorPageTexts error_page_texts);
   ~GtkBackend() override;
 
   void Attach(Runtime& runtime) override;
@@ -106,6 +106,7 @@ class GtkBackend : public Backend {
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;
   bool ClaimInstance() override;
+  void PrepareWebViews() override;
   bool ShowNotice(WindowId owner, const std::string& text, const std::string& caption) override;
   std::optional<std::string> UnusableWebDataFolder() override;
   std::optional<std::string> UnusableWebCacheFolder() override;
@@ -140,6 +141,7 @@ class GtkBackend : public Backend {
   // desktop starts activates its first window.
   void KeepStartToken(std::string token) { start_token_ = std::move(token); }
 
+  const ProgramIdentity& identity() const { return identity_; }
   const ErrorPageTexts& error_page_texts() const { return error_page_texts_; }
   // Web views (gtk_web_views.cc), made as `policy` wants them.
   GtkWidget* CreateWebView(NativeWindow& control, const PagePolicy& policy);
@@ -156,6 +158,7 @@ class GtkBackend : public Backend {
   WindowId next_id_ = 1;
   std::string activation_token_;
   std::string start_token_;
+  ProgramIdentity identity_;
   ErrorPageTexts error_page_texts_;
 };
 

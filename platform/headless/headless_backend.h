@@ -52,6 +52,8 @@ class HeadlessBackend : public Backend {
   void StartProgramAgain();
   // How often the program claimed its place.
   int InstanceClaims() const { return instance_claims_; }
+  // How often the program prepared its web views (PrepareWebViews).
+  int WebViewPreparations() const { return web_view_preparations_; }
   // The desktop refuses the next `count` top-level windows (as when the display is gone or
   // out of resources): CreateTopLevel answers kNoWindow.
   void RefuseTopLevels(int count) { refused_top_levels_ = count; }
@@ -173,6 +175,7 @@ class HeadlessBackend : public Backend {
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;
   bool ClaimInstance() override;
+  void PrepareWebViews() override { ++web_view_preparations_; }
   bool ShowNotice(WindowId owner, const std::string& text, const std::string& caption) override;
   std::optional<std::string> UnusableWebDataFolder() override { return unusable_web_data_folder_; }
   std::optional<std::string> UnusableWebCacheFolder() override {
@@ -218,6 +221,7 @@ class HeadlessBackend : public Backend {
   int refused_top_levels_ = 0;
   bool another_program_running_ = false;
   int instance_claims_ = 0;
+  int web_view_preparations_ = 0;
   std::vector<WindowId> stacking_;
   std::vector<WindowId> destroyed_;
   std::deque<std::function<void()>> steps_;
