@@ -38,7 +38,8 @@ struct PagePolicy {
   Downloads downloads = Downloads::kDefaultBrowser;
   // The page may ask for full screen (the Fullscreen API); its requests and its leaving arrive as
   // kPageEnterFullScreen and kPageLeaveFullScreen, and the window itself changes only when its
-  // owner presents it anew. Otherwise the page is refused full screen.
+  // owner presents it anew. Otherwise the page is refused full screen, as every page is on a
+  // backend without full-screen pages.
   bool full_screen = false;
   // Script dialogs, permission requests and HTTP authentication are answered without any dialog
   // (confirm: no, leaving the page: yes, permissions: denied, log-in: cancelled). Invalid TLS
