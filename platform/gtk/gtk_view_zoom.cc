@@ -1,6 +1,7 @@
-// Zoom, sound and the short indicator over the page, for the web views whose owner allows them
-// (WebViewBackend::WebAllowZoom, WebSetMuted, WebShowIndicator), and the file that keeps each
-// site's zoom level and the sound across starts (view_prefs.h), in the user's state folder.
+// Zoom, for the web views whose page policy allows it (PagePolicy::zoom), sound and the short
+// indicator over the page (WebViewBackend::WebSetMuted, WebShowIndicator), and the file that
+// keeps each site's zoom level and the sound across starts (view_prefs.h), in the user's state
+// folder.
 //
 // The zoom keys and Ctrl+wheel are taken on the view itself, ahead of the engine's own handlers,
 // so that the page never sees them; the game window's own keys come first in any case.
@@ -176,6 +177,17 @@ Indicator& IndicatorOf(GtkOverlay* overlay) {
 
 }  // namespace
 
+void AllowZoom(WebKitWebView* view) {
+  GObject* widget = G_OBJECT(view);
+  g_object_set_data_full(widget, kZoomKey, new ZoomedView,
+                         [](gpointer data) { delete static_cast<ZoomedView*>(data); });
+  // Connected ahead of the engine's class handlers, which run after them.
+  g_signal_connect(widget, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
+  g_signal_connect(widget, "key-release-event", G_CALLBACK(OnKeyRelease), nullptr);
+  g_signal_connect(widget, "scroll-event", G_CALLBACK(OnScroll), nullptr);
+  g_signal_connect(widget, "load-changed", G_CALLBACK(OnLoadChanged), nullptr);
+}
+
 void ShowIndicator(GtkWidget* view, const std::string& text) {
   GtkWidget* overlay = gtk_widget_get_ancestor(view, GTK_TYPE_OVERLAY);
   if (!overlay) return;
@@ -204,21 +216,6 @@ GtkWidget* WebViewWidget(GtkBackend& backend, WindowId view) {
 }
 
 }  // namespace
-
-void GtkBackend::WebAllowZoom(WindowId view) {
-  GtkWidget* view_widget = WebViewWidget(*this, view);
-  if (!view_widget) return;
-  GObject* widget = G_OBJECT(view_widget);
-  if (g_object_get_data(widget, kZoomKey)) return;
-  g_object_set_data_full(widget, kZoomKey, new ZoomedView,
-                         [](gpointer data) { delete static_cast<ZoomedView*>(data); });
-  // Connected before the engine's class handlers run, which they come ahead of.
-  g_signal_connect(widget, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
-  g_signal_connect(widget, "key-release-event", G_CALLBACK(OnKeyRelease), nullptr);
-  g_signal_connect(widget, "scroll-event", G_CALLBACK(OnScroll), nullptr);
-  g_signal_connect(widget, "load-changed", G_CALLBACK(OnLoadChanged), nullptr);
-  OnLoadChanged(WEBKIT_WEB_VIEW(widget), WEBKIT_LOAD_COMMITTED, nullptr);
-}
 
 void GtkBackend::WebSetMuted(WindowId view, bool muted) {
   if (GtkWidget* widget = WebViewWidget(*this, view)) {
