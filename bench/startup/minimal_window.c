@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), 1257, 877);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), NULL);
 
+  /* Pages in the engine's sandbox, as the launcher runs them, so that both trees hold the same
+   * processes (the sandbox's bubblewrap and D-Bus filter among them). */
+  webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
   GtkWidget* view = webkit_web_view_new();
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);

@@ -10,9 +10,12 @@ of a local HTTP server, and prints the medians of:
   - exec -> page load event: to the moment the page's load handler reaches the server;
   - PSS: the proportional set size of the whole process tree (the program and every process it
     started: web, network and sandbox processes), 3 s after the load event.
+With --against, a second launcher build (another revision) runs as a third contender in the
+same rounds, each round in a rotated order, and its ratios are printed beside the launcher's.
 It prints figures and never fails on them. Run it through bench/startup/run.
 
-    startup_bench.py --launcher BINARY --reference BINARY [--rounds N]
+    startup_bench.py --launcher BINARY --reference BINARY [--against BINARY --against-name REV]
+                     [--rounds N]
 """
 
 import argparse
@@ -279,6 +282,8 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--launcher", required=True, help="the kelvarin binary")
     parser.add_argument("--reference", required=True, help="the minimal window's binary")
+    parser.add_argument("--against", help="a launcher of another revision, run as a third")
+    parser.add_argument("--against-name", default="against", help="that revision's name")
     parser.add_argument("--rounds", type=int, default=15)
     parser.add_argument("--keep", action="store_true", help="keep each run's folder and output")
     args = parser.parse_args(argv)
@@ -288,28 +293,43 @@ def main(argv):
     watcher = SwayMapWatcher() if os.environ.get("KELVARIN_E2E_WAYLAND") else MapWatcher()
     watcher.start()
 
-    # The launcher reads its page's address from config.ini beside its executable.
-    launcher_dir = os.path.join(scratch, "launcher")
-    os.mkdir(launcher_dir)
-    launcher = os.path.join(launcher_dir, "kelvarin")
-    shutil.copy2(args.launcher, launcher)
-    config = os.path.join(launcher_dir, "config.ini")
+    # A launcher reads its page's address from config.ini beside its executable.
+    def launcher_contender(name, binary):
+        folder = os.path.join(scratch, name)
+        os.mkdir(folder)
+        launcher = os.path.join(folder, "kelvarin")
+        shutil.copy2(binary, launcher)
+        config = os.path.join(folder, "config.ini")
 
-    def launcher_command(run):
-        with open(config, "w", encoding="utf-8") as ini:
-            ini.write(f"[qn]\nclient_web={server.url(run)}\n")
-        return [launcher]
+        def command(run):
+            with open(config, "w", encoding="utf-8") as ini:
+                ini.write(f"[qn]\nclient_web={server.url(run)}\n")
+            return [launcher]
+        return Contender(name, command, scratch)
 
     reference = os.path.abspath(args.reference)
-    contenders = [Contender("launcher", launcher_command, scratch),
-                  Contender("minimal", lambda run: [reference, server.url(run)], scratch)]
+    ours = launcher_contender("launcher", args.launcher)
+    minimal = Contender("minimal", lambda run: [reference, server.url(run)], scratch)
+    contenders = [ours, minimal]
+    launchers = [ours]
+    if args.against:
+        before = launcher_contender("against", args.against)
+        contenders.insert(1, before)
+        launchers.append(before)
     env = dict(os.environ)
 
-    print(f"{args.rounds} rounds, alternating; one warm-up run of each first, not counted")
+    order_word = "in a rotating order" if len(contenders) > 2 else "alternating"
+    print(f"{args.rounds} rounds, {order_word}; one warm-up run of each first, not counted")
+    if args.against:
+        print(f"contenders: launcher (this tree), against ({args.against_name}), minimal")
     for contender in contenders:
         run_once(contender, f"warm-{contender.name}", watcher, server, env, args.keep)
     for round_number in range(args.rounds):
-        order = contenders if round_number % 2 == 0 else contenders[::-1]
+        # Each contender goes first, and follows each other one, equally often.
+        shift = round_number % len(contenders)
+        order = contenders[shift:] + contenders[:shift]
+        if round_number // len(contenders) % 2:
+            order = order[::-1]
         for contender in order:
             mapped, loaded, pss, count = run_once(contender, f"{round_number}-{contender.name}",
                                                   watcher, server, env, args.keep)
@@ -321,19 +341,22 @@ def main(argv):
                   f"  load {loaded:7.1f} ms  PSS {pss / 1024:6.1f} MiB in {count} processes",
                   flush=True)
 
-    ours, reference = contenders
     rows = [
-        ("exec -> window mapped (ms)", ours.mapped, reference.mapped, 1, "<= 0.80"),
-        ("exec -> page load event (ms)", ours.loaded, reference.loaded, 1, "<= 1.00"),
-        ("PSS 3 s after load (MiB)", ours.pss, reference.pss, 1024, "<= 1.05"),
+        ("exec -> window mapped (ms)", "mapped", 1, "<= 0.55"),
+        ("exec -> page load event (ms)", "loaded", 1, "<= 1.00"),
+        ("PSS 3 s after load (MiB)", "pss", 1024, "<= 1.00"),
     ]
+    names = "".join(f"{c.name:>10s}" for c in contenders)
+    ratios = "".join(f"{c.name + '/minimal':>18s}" for c in launchers)
     print()
-    print(f"medians of {args.rounds} runs each     launcher    minimal    ratio   target")
-    for name, mine, theirs, unit, target in rows:
-        a, b = median(mine) / unit, median(theirs) / unit
-        print(f"{name:30s} {a:9.1f}  {b:9.1f}  {a / b:7.3f}   {target}")
-    print(f"{'processes in the tree':30s} {median(ours.processes):9.0f}  "
-          f"{median(reference.processes):9.0f}")
+    print(f"{f'medians of {args.rounds} runs each':30s}{names}{ratios}   target")
+    for name, field, unit, target in rows:
+        theirs = median(getattr(minimal, field)) / unit
+        mine = {c.name: median(getattr(c, field)) / unit for c in launchers}
+        print(f"{name:30s}" + "".join(f"{mine.get(c.name, theirs):10.1f}" for c in contenders) +
+              "".join(f"{mine[c.name] / theirs:18.3f}" for c in launchers) + f"   {target}")
+    print(f"{'processes in the tree':30s}" +
+          "".join(f"{median(c.processes):10.0f}" for c in contenders))
     for contender in contenders:
         parts = sorted(contender.pss_by_name.items(), key=lambda item: -median(item[1]))
         print(f"PSS medians by program, {contender.name}: " +

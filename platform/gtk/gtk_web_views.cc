@@ -209,7 +209,8 @@ const PagePolicy& PolicyOfView(WebKitWebView* view) {
 }
 
 GtkWidget* GtkBackend::CreateWebView(NativeWindow& control, const PagePolicy& policy) {
-  // The first view makes the web context, which waits for the sandbox's trial run.
+  // The first view makes the web context, which waits for the sandbox's trial run, and starts
+  // the drawing path's probe (ApplyDrawingPath): both after the first frame.
   ShowFirstFrames();
   // One content manager per view: window.external is given to some views only.
   Owned<WebKitUserContentManager> manager(webkit_user_content_manager_new());

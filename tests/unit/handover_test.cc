@@ -408,8 +408,8 @@ TEST_F(HandOverTest, AStartWhileTheProgramRunsEndsAtOnceWithoutAWindow) {
   EXPECT_TRUE(backend_.DestroyedWindows().empty());
 }
 
-// Only the start that runs prepares the web views (the sandbox's trial, the drawing path's
-// probe); one that hands over ends without that work.
+// Only the start that runs prepares the web views (the sandbox's trial); one that hands over
+// ends without that work.
 TEST_F(HandOverTest, OnlyTheStartThatRunsPreparesTheWebViews) {
   backend_.Then([&] {
     EXPECT_EQ(backend_.WebViewPreparations(), 1);
