@@ -1,8 +1,10 @@
 #include "app/translucent_app.h"
 
+#include "app/launcher_settings.h"
 #include "app/product_texts.h"
 #include "app/resource_ids.h"
 #include "app/tz_translucent_dlg.h"
+#include "game/game_address.h"
 #include "game/tz_game_dlg.h"
 #include "platform/api/instance.h"
 #include "platform/api/log.h"
@@ -73,6 +75,16 @@ void CTranslucentApp::WarnIfLoginsCannotBeKept(platform::WindowId owner) {
   if (!platform::ShowNotice(owner, text, kProductName)) {
     platform::LogLine({text});
   }
+}
+
+void CTranslucentApp::WarnIfLauncherAddressCannotWork(const std::string& url) {
+  // The launcher page is held to what the game window may open: a web address, or a local file
+  // (which then counts as the program's own page).
+  if (IsGameAddress(url, url) || warned_launcher_address_ == url) return;
+  warned_launcher_address_ = url;
+  platform::LogLine({"config.ini: ", kClientWebKey, "=", platform::PageText{url},
+                     url.empty() ? " is empty" : " is no web address or local file",
+                     "; the launcher page cannot be shown"});
 }
 
 void CTranslucentApp::RunLauncher() {

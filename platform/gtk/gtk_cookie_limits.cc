@@ -114,9 +114,10 @@ class CookieKeeper {
     }
     if (!over.empty() && !said_) {
       said_ = true;
-      LogLine({"deleting cookies over the limits (", std::to_string(kMaxCookiesPerSite),
-               " a site, ", std::to_string(kMaxCookieBytes), " bytes each, ",
-               std::to_string(kMaxCookies), " in all), the least recently set first"});
+      LogLine({"deleting cookies over the limits (", std::to_string(kMaxCookiesPerSite), " and ",
+               std::to_string(kMaxCookieHeaderBytesPerSite), " header bytes a site, ",
+               std::to_string(kMaxCookieBytes), " bytes each, ", std::to_string(kMaxCookies),
+               " in all), the least recently set first"});
     }
   }
 
