@@ -250,9 +250,10 @@ WebViewState* FindState(GtkBackend& backend, WindowId view) {
 // --- Shared web context ---
 
 // Makes `path` a directory readable by the user alone (it holds cookies and other credentials)
-// and proves that files can be written in it. False, with errno set, when it cannot be used:
+// and proves that data can be written in it. False, with errno set, when it cannot be used:
 // something else stands there, a parent cannot be written, the file system is read-only (which
-// holds for root as well).
+// holds for root as well), full, or over the user's quota. An empty file can still be made on a
+// full file system, so the probe writes a block of data.
 bool MakePrivateDirectory(const std::string& path) {
   if (g_mkdir_with_parents(path.c_str(), 0700) != 0 || g_chmod(path.c_str(), 0700) != 0) {
     return false;
@@ -260,9 +261,15 @@ bool MakePrivateDirectory(const std::string& path) {
   g_autofree gchar* probe = g_build_filename(path.c_str(), ".write-test-XXXXXX", nullptr);
   const int fd = g_mkstemp(probe);
   if (fd < 0) return false;
+  static constexpr char kBlock[4096] = {};
+  const ssize_t written = write(fd, kBlock, sizeof kBlock);
+  const int problem = written < 0                                          ? errno
+                      : static_cast<std::size_t>(written) == sizeof kBlock ? 0
+                                                                           : ENOSPC;
   close(fd);
   g_unlink(probe);
-  return true;
+  errno = problem;
+  return problem == 0;
 }
 
 // The data and cache folders, when the shared context found them unusable.

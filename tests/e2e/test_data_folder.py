@@ -1,9 +1,11 @@
 """Data and cache folders that cannot be used, with web pages in their sandbox: the program still
 starts and shows the launcher page, and says once, in a box over the launcher, which folder it
-could not use (logins then last this run; the cache lives in a temporary folder)."""
+could not use (logins then last this run; the cache lives in a temporary folder). A data folder
+on a full file system counts as one that cannot be used."""
 
 import os
 import re
+import subprocess
 import time
 
 from kelvarin_e2e import E2ETestCase, run, scratch_dir, wait_until
@@ -26,11 +28,25 @@ def block(path):
         blocker.write("not a folder\n")
 
 
-class DataFolderTest(E2ETestCase):
+class DataFolderTestCase(E2ETestCase):
     def boxes(self, program, launcher):
         """The program's windows that stand over the launcher."""
         return [window for window in program.windows() if transient_for(window) == launcher.id]
 
+    def wait_launcher_and_box(self, program):
+        """The launcher and the one box over it."""
+        # The box bears the launcher's title too; the launcher stands over nothing.
+        launcher = wait_until(
+            lambda: next((window for window in program.windows(LAUNCHER_TITLE)
+                          if transient_for(window) is None), None),
+            what="the launcher")
+        box = wait_until(lambda: self.boxes(program, launcher), what="the box over the launcher")
+        self.assertEqual(len(box), 1, box)
+        self.assertEqual(box[0].title(), "Kelvarin")
+        return launcher
+
+
+class DataFolderTest(DataFolderTestCase):
     def test_unusable_data_or_cache_folder_is_said_once_and_the_page_still_loads(self):
         # Where the file stands: the program's folder itself, or the user's base folder (which
         # the web engine's sandbox binds folders from).
@@ -58,15 +74,7 @@ class DataFolderTest(E2ETestCase):
                 program = self.start_program({"client_web": server.url("/cookie.html")},
                                              env=folders)
                 try:
-                    # The box bears the launcher's title too; the launcher stands over nothing.
-                    launcher = wait_until(
-                        lambda: next((window for window in program.windows(LAUNCHER_TITLE)
-                                      if transient_for(window) is None), None),
-                        what="the launcher")
-                    box = wait_until(lambda: self.boxes(program, launcher),
-                                     what="the box over the launcher")
-                    self.assertEqual(len(box), 1, box)
-                    self.assertEqual(box[0].title(), "Kelvarin")
+                    launcher = self.wait_launcher_and_box(program)
                     # The page loads and works: its cookie reaches the server on the next
                     # request.
                     wait_until(lambda: sum(1 for request in server.requests()
@@ -83,3 +91,43 @@ class DataFolderTest(E2ETestCase):
                 # The temporary folder that stood in for the user's goes with the program.
                 for temporary in re.findall(r"using (\S+) for this run", program.output()):
                     self.assertFalse(os.path.exists(temporary), temporary)
+
+
+class FullDataFolderTest(DataFolderTestCase):
+    def mount_small_tmpfs(self):
+        """A tmpfs of 1 MiB of its own, unmounted when the test ends; skips the test where no
+        file system can be mounted (mounting needs root)."""
+        folder = scratch_dir("full-")
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m,mode=0755", "tmpfs",
+                                  folder], capture_output=True, text=True, check=False)
+        if mounted.returncode != 0:
+            self.skipTest(f"cannot mount a tmpfs: {mounted.stderr.strip() or mounted.returncode}")
+        self.addCleanup(subprocess.run, ["umount", "-l", folder], check=False)
+        return folder
+
+    def test_a_full_data_file_system_is_said_like_an_unusable_folder(self):
+        server = self.start_http_server(LAUNCHER_PAGES)
+        data_home = self.mount_small_tmpfs()
+        os.mkdir(os.path.join(data_home, "kelvarin"), 0o700)
+        # Filled to the last block: folders and empty files can still be made, data not.
+        filler = os.open(os.path.join(data_home, "filler"), os.O_WRONLY | os.O_CREAT, 0o600)
+        try:
+            while os.write(filler, b"\0" * 4096) > 0:
+                pass
+        except OSError:
+            pass
+        finally:
+            os.close(filler)
+        program = self.start_program({"client_web": server.url("/cookie.html")},
+                                     env={"XDG_DATA_HOME": data_home})
+        launcher = self.wait_launcher_and_box(program)
+        data_folder = os.path.join(data_home, "kelvarin")
+        wait_until(lambda: any(request["path"] == "/cookie-set"
+                               and "kelvarin_login=remembered" in (request["cookie"] or "")
+                               for request in server.requests()),
+                   what="the page's cookie sent back")
+        self.assertIn(f"cannot use the data folder {data_folder}: No space left on device",
+                      program.output())
+        time.sleep(1)
+        self.assertTrue(program.running(), program.output())
+        self.assertEqual(len(self.boxes(program, launcher)), 1, "said once")
