@@ -13,6 +13,10 @@ inline constexpr char kLoginsNotKeptAfter[] = "”。本次的登录信息在程
 // Said with it, or alone, when the cache folder cannot be used; its path goes between the parts.
 inline constexpr char kCacheNotKeptBefore[] = "无法创建或写入缓存文件夹“";
 inline constexpr char kCacheNotKeptAfter[] = "”。本次运行将使用临时文件夹。";
+// Said with them, or alone, when the stored logins were damaged and set aside; the path they
+// were set aside at goes between the parts.
+inline constexpr char kLoginsResetBefore[] = "保存的登录信息已损坏，已移至“";
+inline constexpr char kLoginsResetAfter[] = "”。登录信息已重置，请重新登录。";
 // What a web view shows in place of a page that cannot be shown.
 inline const platform::ErrorPageTexts kErrorPageTexts{
     .unreachable = {"无法打开页面", "无法连接到服务器，请检查网络连接。网络恢复后将自动重试。"},

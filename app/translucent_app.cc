@@ -66,10 +66,13 @@ void CTranslucentApp::WarnIfLoginsCannotBeKept(platform::WindowId owner) {
   if (warned_logins_not_kept_) return;
   const std::optional<std::string> data = platform::UnusableWebDataFolder();
   const std::optional<std::string> cache = platform::UnusableWebCacheFolder();
-  if (!data && !cache) return;
+  const std::optional<std::string> damaged = platform::DamagedCookieStore();
+  if (!data && !cache && !damaged) return;
   warned_logins_not_kept_ = true;
   std::string text;
-  if (data) text = kLoginsNotKeptBefore + *data + kLoginsNotKeptAfter;
+  if (damaged) text = kLoginsResetBefore + *damaged + kLoginsResetAfter;
+  if (data)
+    text += (text.empty() ? "" : "\n") + (kLoginsNotKeptBefore + *data + kLoginsNotKeptAfter);
   if (cache)
     text += (text.empty() ? "" : "\n") + (kCacheNotKeptBefore + *cache + kCacheNotKeptAfter);
   if (!platform::ShowNotice(owner, text, kProductName)) {

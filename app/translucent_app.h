@@ -17,8 +17,9 @@ class CTranslucentApp : public platform::WinApp {
   // ends. Called from the game window's close handler.
   void ReturnToLauncher();
   // Says once per run, in a box owned by `owner` (on stderr when none can be shown), that
-  // logins will not be kept, when the folder meant for them cannot be used, and that the cache
-  // lives in a temporary folder, when the cache folder cannot be used.
+  // logins were reset, when their damaged store was set aside, that logins will not be kept,
+  // when the folder meant for them cannot be used, and that the cache lives in a temporary
+  // folder, when the cache folder cannot be used.
   void WarnIfLoginsCannotBeKept(platform::WindowId owner);
   // Logs once, naming the key and the value, that the launcher address `url` read from
   // config.ini can show no page (it is empty, or no web address or local file), so the publisher

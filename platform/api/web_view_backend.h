@@ -64,9 +64,10 @@ class WebViewBackend {
   // loaded, and the page stays as it was. It is called while the engine waits for the answer,
   // so it decides and does nothing else with the windows.
   virtual void WebDecideNavigations(WindowId view, NavigationDecider decide) = 0;
-  // See UnusableWebDataFolder and UnusableWebCacheFolder.
+  // See UnusableWebDataFolder, UnusableWebCacheFolder and DamagedCookieStore.
   virtual std::optional<std::string> UnusableWebDataFolder() = 0;
   virtual std::optional<std::string> UnusableWebCacheFolder() = 0;
+  virtual std::optional<std::string> DamagedCookieStore() = 0;
 };
 
 }  // namespace platform

@@ -19,4 +19,8 @@ std::optional<std::string> UnusableWebCacheFolder() {
   return Runtime::Current().backend().UnusableWebCacheFolder();
 }
 
+std::optional<std::string> DamagedCookieStore() {
+  return Runtime::Current().backend().DamagedCookieStore();
+}
+
 }  // namespace platform

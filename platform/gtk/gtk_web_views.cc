@@ -275,6 +275,8 @@ bool MakePrivateDirectory(const std::string& path) {
 // The data and cache folders, when the shared context found them unusable.
 std::optional<std::string> unusable_data_folder;
 std::optional<std::string> unusable_cache_folder;
+// Where the shared context set a damaged cookie store aside.
+std::optional<std::string> damaged_cookie_store;
 
 // The cache folder for this run: the program's own, or a private temporary folder in place of
 // one that cannot be used (kept in unusable_cache_folder).
@@ -319,7 +321,7 @@ WebKitWebContext* CreateSharedContext() {
   WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(context);
   if (persistent) {
     g_autofree gchar* cookie_file = g_build_filename(data_dir.c_str(), "cookies.sqlite", nullptr);
-    TrimCookieFile(cookie_file);
+    damaged_cookie_store = PrepareCookieFile(cookie_file);
     webkit_cookie_manager_set_persistent_storage(cookies, cookie_file,
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
@@ -621,6 +623,11 @@ std::optional<std::string> GtkBackend::UnusableWebDataFolder() {
 std::optional<std::string> GtkBackend::UnusableWebCacheFolder() {
   SharedContext();
   return unusable_cache_folder;
+}
+
+std::optional<std::string> GtkBackend::DamagedCookieStore() {
+  SharedContext();
+  return damaged_cookie_store;
 }
 
 GtkWidget* GtkBackend::CreateWebView(NativeWindow& control, bool game_client) {

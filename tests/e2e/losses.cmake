@@ -6,6 +6,7 @@ kelvarin_add_e2e_test(test_single_program.SingleProgramWithoutBusTest TIMEOUT 15
 kelvarin_add_e2e_test(test_single_program.SecondStartGameTest TIMEOUT 150)
 kelvarin_add_e2e_test(test_data_folder.DataFolderTest)
 kelvarin_add_e2e_test(test_data_folder.FullDataFolderTest)
+kelvarin_add_e2e_test(test_data_folder.DamagedCookieStoreTest)
 kelvarin_add_e2e_test(test_cookie_limits.CookieFloodTest)
 kelvarin_add_e2e_test(test_cookie_limits.FloodedStoreTest TIMEOUT 180)
 kelvarin_add_e2e_test(test_cookie_limits.HeaderBudgetTest)

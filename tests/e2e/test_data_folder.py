@@ -1,10 +1,12 @@
 """Data and cache folders that cannot be used, with web pages in their sandbox: the program still
 starts and shows the launcher page, and says once, in a box over the launcher, which folder it
 could not use (logins then last this run; the cache lives in a temporary folder). A data folder
-on a full file system counts as one that cannot be used."""
+on a full file system counts as one that cannot be used. A damaged cookie store is set aside
+once, said in the same box, and logins made afterwards are kept."""
 
 import os
 import re
+import sqlite3
 import subprocess
 import time
 
@@ -131,3 +133,78 @@ class FullDataFolderTest(DataFolderTestCase):
         time.sleep(1)
         self.assertTrue(program.running(), program.output())
         self.assertEqual(len(self.boxes(program, launcher)), 1, "said once")
+
+
+def sound_cookie_store(path):
+    """A cookie store of the engine's form holding 200 cookies of another site: several pages."""
+    with sqlite3.connect(path) as database:
+        database.execute("CREATE TABLE moz_cookies (id INTEGER PRIMARY KEY, name TEXT, value TEXT,"
+                         " host TEXT, path TEXT, expiry INTEGER, lastAccessed INTEGER,"
+                         " isSecure INTEGER, isHttpOnly INTEGER, sameSite INTEGER)")
+        database.executemany(
+            "INSERT INTO moz_cookies (name, value, host, path, expiry) VALUES (?, ?, ?, ?, ?)",
+            [(f"old{i}", "v" * 100, "old.example", "/", 4000000000) for i in range(200)])
+    database.close()
+
+
+def logins_sent(server):
+    """The requests of the cookie page that carried its login cookie."""
+    return [request for request in server.requests() if request["path"] == "/cookie-set"
+            and "kelvarin_login=remembered" in (request["cookie"] or "")]
+
+
+class DamagedCookieStoreTest(DataFolderTestCase):
+    def test_a_damaged_store_is_set_aside_once_and_new_logins_are_kept(self):
+        server = self.start_http_server(LAUNCHER_PAGES)
+
+        def garbage(path):
+            with open(path, "wb") as store:
+                store.write(os.urandom(64 * 1024))
+
+        def truncated(path):
+            sound_cookie_store(path)
+            with open(path, "r+b") as store:
+                store.truncate(os.path.getsize(path) // 2)
+
+        for what, damage in (("garbage", garbage), ("cut in half", truncated)):
+            with self.subTest(what):
+                data_home = scratch_dir("data-")
+                folder = os.path.join(data_home, "kelvarin")
+                os.mkdir(folder, 0o700)
+                store = os.path.join(folder, "cookies.sqlite")
+                damage(store)
+                with open(store, "rb") as damaged:
+                    damaged_bytes = damaged.read()
+                # What an older damaged store left: replaced, its companion gone.
+                for older in ("cookies.sqlite.damaged", "cookies.sqlite.damaged-shm"):
+                    with open(os.path.join(folder, older), "wb") as stale:
+                        stale.write(b"older")
+                env = {"XDG_DATA_HOME": data_home}
+
+                program = self.start_program({"client_web": server.url("/cookie.html")}, env=env)
+                launcher = self.wait_launcher_and_box(program)
+                sent = len(logins_sent(server))
+                wait_until(lambda: len(logins_sent(server)) > sent, what="the new login sent back")
+                time.sleep(2)  # the engine stores the cookie, and would warn about each write
+                self.assertEqual(len(self.boxes(program, launcher)), 1, "said once")
+                program.stop()
+                self.assertIn(f"set it aside as {store}.damaged", program.output())
+                store_lines = [line for line in program.output().splitlines()
+                               if re.search(r"sqlite|database|cookie", line, re.IGNORECASE)]
+                self.assertLessEqual(len(store_lines), 3, program.output())
+                with open(store + ".damaged", "rb") as aside:
+                    self.assertEqual(aside.read(), damaged_bytes)
+                self.assertFalse(os.path.exists(store + ".damaged-shm"))
+
+                # The login made then is there after a restart, and nothing is said any more.
+                program = self.start_program({"client_web": server.url("/cookie.html")}, env=env)
+                wait_until(lambda: len(logins_sent(server)) > sent + 1,
+                           what="the login kept across the restart")
+                launcher = wait_until(
+                    lambda: next((window for window in program.windows(LAUNCHER_TITLE)
+                                  if transient_for(window) is None), None),
+                    what="the launcher")
+                time.sleep(2)
+                self.assertEqual(self.boxes(program, launcher), [])
+                self.assertNotIn("damaged", program.output())
+                program.stop()

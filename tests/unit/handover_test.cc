@@ -483,6 +483,7 @@ struct UnusableFoldersCase {
   bool data;
   bool cache;
   std::string text;
+  bool damaged_store = false;
 };
 
 class UnusableFoldersTest : public HandOverTest,
@@ -493,22 +494,30 @@ constexpr char kDataNotice[] =
     "本次的登录信息在程序关闭后将不会保留。";
 constexpr char kCacheNotice[] =
     "无法创建或写入缓存文件夹“/home/player/.cache/kelvarin”。本次运行将使用临时文件夹。";
+constexpr char kResetNotice[] =
+    "保存的登录信息已损坏，已移至“/home/player/.local/share/kelvarin/cookies.sqlite.damaged”。"
+    "登录信息已重置，请重新登录。";
 
 TEST_P(UnusableFoldersTest, AreSaidInOneBox) {
   if (GetParam().data) backend_.SetUnusableWebDataFolder("/home/player/.local/share/kelvarin");
   if (GetParam().cache) backend_.SetUnusableWebCacheFolder("/home/player/.cache/kelvarin");
+  if (GetParam().damaged_store) {
+    backend_.SetDamagedCookieStore("/home/player/.local/share/kelvarin/cookies.sqlite.damaged");
+  }
   backend_.Then([&] { CloseLauncherWithYes(); });
   EXPECT_EQ(app_.Run(), 0);
   ASSERT_EQ(backend_.Notices().size(), 1u);
   EXPECT_EQ(backend_.Notices().front().text, GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, UnusableFoldersTest,
-                         testing::Values(UnusableFoldersCase{true, false, kDataNotice},
-                                         UnusableFoldersCase{false, true, kCacheNotice},
-                                         UnusableFoldersCase{
-                                             true, true,
-                                             std::string(kDataNotice) + "\n" + kCacheNotice}));
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnusableFoldersTest,
+    testing::Values(UnusableFoldersCase{true, false, kDataNotice},
+                    UnusableFoldersCase{false, true, kCacheNotice},
+                    UnusableFoldersCase{true, true, std::string(kDataNotice) + "\n" + kCacheNotice},
+                    UnusableFoldersCase{false, false, kResetNotice, true},
+                    UnusableFoldersCase{false, true,
+                                        std::string(kResetNotice) + "\n" + kCacheNotice, true}));
 
 TEST_F(HandOverTest, ALauncherThatCannotBeMadeEndsTheProgramWithAFailure) {
   backend_.RefuseTopLevels(1);
