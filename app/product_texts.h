@@ -24,4 +24,6 @@ inline const platform::ErrorPageTexts kErrorPageTexts{
     .insecure = {"连接不安全", "该网站的安全证书无效。为保护您的账号信息，页面已停止加载。"},
     .crashed = {"页面意外停止运行", "页面多次意外停止运行，请稍后重试。"},
     .retry = "重试",
+    .too_large = {"服务器拒绝了请求", "本机为该网站保存的数据过多，服务器拒绝了请求。"},
+    .clear_and_retry = "清除该网站的数据并重试",
 };

@@ -53,6 +53,9 @@ constexpr char kExternalHandler[] = "kelvarinExternal";
 constexpr char kActivationHandler[] = "kelvarinActivation";
 // The built-in error page's Retry button; heeded only while that page is shown.
 constexpr char kRetryHandler[] = "kelvarinRetry";
+// Its button that clears a refused site's stored data; heeded only with the token that page was
+// given (see PageFailures::OnClearPressed).
+constexpr char kClearSiteDataHandler[] = "kelvarinClearSiteData";
 
 // The host pages show no scroll bars; they can still be scrolled with the wheel and keys.
 constexpr char kNoScrollBarsStyle[] =
@@ -426,6 +429,14 @@ void OnRetryMessage(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer
   static_cast<WebViewState*>(state)->failures.OnRetryPressed();
 }
 
+void OnClearSiteDataMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                            gpointer state) {
+  const PageValue token = PageValueCopier().Copy(webkit_javascript_result_get_js_value(result));
+  if (const auto* text = std::get_if<std::string>(&token.value)) {
+    static_cast<WebViewState*>(state)->failures.OnClearPressed(*text);
+  }
+}
+
 // --- Silent mode ---
 
 gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer state) {
@@ -657,6 +668,8 @@ GtkWidget* GtkBackend::CreateWebView(NativeWindow& control, bool game_client) {
 
   state->OnScriptMessages(kRetryHandler, G_CALLBACK(OnRetryMessage));
   webkit_user_content_manager_register_script_message_handler(manager.get(), kRetryHandler);
+  state->OnScriptMessages(kClearSiteDataHandler, G_CALLBACK(OnClearSiteDataMessage));
+  webkit_user_content_manager_register_script_message_handler(manager.get(), kClearSiteDataHandler);
 
   ConnectPageRequests(view);
   state->OnViewSignal("script-dialog", G_CALLBACK(OnScriptDialog));
