@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "platform/api/icon.h"
+#include "platform/gtk/gtk_engine_log.h"
 #include "platform/gtk/gtk_user_folders.h"
 #include "platform/gtk/gtk_view_retirement.h"
 #include "platform/gtk/gtk_wayland.h"
@@ -27,6 +28,8 @@ std::string TakeStartActivationToken() {
 }  // namespace
 
 std::unique_ptr<Backend> CreateGtkBackend(ErrorPageTexts error_page_texts) {
+  // Before any warning, and before the web engine starts its processes.
+  gtk::ThrottleEngineWarnings();
   // Before GLib or GTK read the user's folders: GLib keeps its first answer.
   gtk::ReplaceUnusableBaseFolders();
   std::string activation_token = TakeStartActivationToken();

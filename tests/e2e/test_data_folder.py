@@ -2,10 +2,12 @@
 starts and shows the launcher page, and says once, in a box over the launcher, which folder it
 could not use (logins then last this run; the cache lives in a temporary folder). A data folder
 on a full file system counts as one that cannot be used. A damaged cookie store is set aside
-once, said in the same box, and logins made afterwards are kept."""
+once, said in the same box, and logins made afterwards are kept; the engine's warnings about a
+store damaged while it runs reach stderr once a minute, with a count."""
 
 import os
 import re
+import shutil
 import sqlite3
 import subprocess
 import time
@@ -208,3 +210,36 @@ class DamagedCookieStoreTest(DataFolderTestCase):
                 self.assertEqual(self.boxes(program, launcher), [])
                 self.assertNotIn("damaged", program.output())
                 program.stop()
+
+
+class StoreDamagedWhileRunningTest(DataFolderTestCase):
+    def test_the_engines_warnings_about_it_are_held_to_one_a_minute_with_a_count(self):
+        pages = scratch_dir("pages-")
+        shutil.copy(os.path.join(LAUNCHER_PAGES, "cookie-burst.html"), pages)
+        server = self.start_http_server(pages)
+        data_home = scratch_dir("data-")
+        store = os.path.join(data_home, "kelvarin", "cookies.sqlite")
+        program = self.start_program({"client_web": server.url("/cookie-burst.html")},
+                                     env={"XDG_DATA_HOME": data_home})
+        wait_until(lambda: "/go-ready.txt" in server.paths() and os.path.exists(store),
+                   what="the page and the cookie store")
+        # Overwritten in place: the engine's open store is garbage from now on, and each
+        # cookie the page sets fails to be stored.
+        with open(store, "r+b") as damaged:
+            damaged.write(os.urandom(max(os.path.getsize(store), 8192)))
+        with open(os.path.join(pages, "go-ready.txt"), "w", encoding="utf-8") as ready:
+            ready.write("go\n")
+        wait_until(lambda: "/burst-done" in server.paths(), 60, what="the page's cookies set")
+        time.sleep(2)
+        warnings = [line for line in program.output().splitlines() if " **: " in line]
+        self.assertGreaterEqual(len(warnings), 1, program.output())
+        self.assertLessEqual(len(warnings), 3, program.output())
+        # The count of those held back is said once their minute is over.
+        counted = wait_until(lambda: re.findall(r"kelvarin: (\d+) more like this were held back "
+                                                r"in the last minute: .* \*\*: ",
+                                                program.output()),
+                             150, interval=1, what="the count of the warnings held back")
+        self.assertGreater(sum(int(count) for count in counted), 100, program.output())
+        self.assertLessEqual(len([line for line in program.output().splitlines()
+                                  if " **: " in line]), 6, program.output())
+        self.assertTrue(program.running(), program.output())
