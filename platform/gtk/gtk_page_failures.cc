@@ -120,7 +120,8 @@ void PageFailures::OnDataFetched(GObject* manager, GAsyncResult* result, gpointe
   GList* of_site = nullptr;
   for (GList* item = all; item; item = item->next) {
     auto* record = static_cast<WebKitWebsiteData*>(item->data);
-    if (CookieSite(webkit_website_data_get_name(record)) == site) {
+    const char* name = webkit_website_data_get_name(record);
+    if (name && CookieSite(name) == site) {
       of_site = g_list_prepend(of_site, record);
     }
   }
