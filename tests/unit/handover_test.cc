@@ -478,6 +478,30 @@ TEST_F(HandOverTest, LoginsThatCannotBeKeptAreSaidOnceOverTheFirstLauncher) {
             "本次的登录信息在程序关闭后将不会保留。");
 }
 
+// A launcher address that can show no page is logged once per run, not again by each launcher
+// that comes back after the game window; an address changed meanwhile is said anew.
+TEST_F(HandOverTest, ALauncherAddressThatCanShowNoPageIsLoggedOncePerValue) {
+  WriteConfig("[qn]\nclient_web=javascript:void(0)\n");
+  testing::internal::CaptureStderr();
+  backend_.Then([&] { CallOutLink("t", "http://g.example/"); });
+  backend_.Then([&] { CloseGameWithYes(); });
+  backend_.Then([&] {
+    WriteConfig("[qn]\nclient_web=\n");
+    CallOutLink("t", "http://g.example/");
+  });
+  backend_.Then([&] { CloseGameWithYes(); });
+  backend_.Then([&] { CloseLauncherWithYes(); });
+  EXPECT_EQ(app_.Run(), 0);
+  const std::string log = testing::internal::GetCapturedStderr();
+  const auto count = [&](const std::string& text) {
+    std::size_t found = 0;
+    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_EQ(count("client_web=javascript:void(0) is no web address"), 1u) << log;
+  EXPECT_EQ(count("client_web= is empty"), 1u) << log;
+}
+
 // Unusable web folders: which are, and what the one box over the first launcher says.
 struct UnusableFoldersCase {
   bool data;
