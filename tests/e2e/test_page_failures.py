@@ -350,6 +350,46 @@ def rect_of(geometry):
     return (geometry.x, geometry.y, geometry.width, geometry.height)
 
 
+class GameRefusedRequestTest(E2ETestCase):
+    def test_a_refused_game_page_clears_its_own_site_only_on_the_press(self):
+        launcher_server = self.start_http_server(HANDOVER_PAGES)
+        game_server = self.start_http_server(HANDOVER_PAGES, header_line_limit=2048)
+        data_home = scratch_dir("data-")
+        # The game's site (localhost) has cookies its server refuses; the launcher's has its own.
+        cookie_store(data_home, [("localhost", "big", "v" * 3000),
+                                 ("127.0.0.1", "launcher", "kept")])
+        game_url = f"http://localhost:{game_server.port}/game.html"
+        query = urllib.parse.urlencode({"game": game_url})
+        program = self.start_program({"client_web": launcher_server.url("/launcher.html?" + query)},
+                                     env={"XDG_DATA_HOME": data_home})
+        launcher = program.wait_window(title=TITLE)
+        origin = launcher.settled_geometry()
+        play = (origin.x + PANEL_POINT[0], origin.y + PANEL_POINT[1])  # clear of its label
+        shot = self.wait_for_screen(
+            lambda shot: colour_distance(shot.pixel(*play), PLAY_BUTTON) <= TOLERANCE, timeout=20)
+        self.assertLessEqual(colour_distance(shot.pixel(*play), PLAY_BUTTON), TOLERANCE)
+        click(*play)
+        game = program.wait_window(title=GAME_TITLE, timeout=30)
+        wait_until(lambda: f"cannot show {game_url}: the server refuses the request for its size"
+                   in program.output(), 30, what="the refused game page in the log")
+        wait_until(lambda: program.windows() == [game], what="the launcher to go")
+
+        def button_shown(shot):
+            return find_colour(shot, rect_of(game.geometry()), RETRY, step=8)
+        shot = self.wait_for_screen(button_shown, timeout=20)
+        button = button_shown(shot)
+        self.assertIsNotNone(button, "the error page with its button in the game window")
+        time.sleep(2)
+        self.assertEqual(stored_cookie_hosts(data_home),
+                         {("localhost", "big"), ("127.0.0.1", "launcher")}, "nothing cleared yet")
+
+        click(*button)
+        wait_until(lambda: any(request["path"] == "/game.html" and "refused" not in request
+                               for request in game_server.requests()), what="the game page")
+        self.assertEqual(stored_cookie_hosts(data_home), {("127.0.0.1", "launcher")})
+        self.assertEqual(program.windows(), [game])
+
+
 def writable_user_mounts(pid):
     """Mount points in `pid`'s mount namespace that are writable and lie in the user's folders
     (HOME and the XDG folders of the session)."""
