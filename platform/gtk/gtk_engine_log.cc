@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/api/repeat_throttle.h"
 
@@ -18,8 +19,17 @@ namespace {
 
 // The stderr the program was given; fd 2 itself becomes the pipe its child processes write to.
 int real_stderr = STDERR_FILENO;
-std::mutex throttle_lock;
-RepeatThrottle throttle;
+
+// The throttle and its lock, shared by the relay's thread and this process's GLib log. They
+// are never destroyed: the relay's thread goes on while the process exits.
+struct SharedThrottle {
+  std::mutex lock;
+  RepeatThrottle throttle;
+};
+SharedThrottle& Shared() {
+  static auto* const shared = new SharedThrottle;
+  return *shared;
+}
 
 void WriteAll(std::string_view text) {
   while (!text.empty()) {
@@ -33,8 +43,10 @@ void WriteAll(std::string_view text) {
 // Writes `line` (without its line end), after an empty one when `blank_before`, unless the
 // throttle holds it back; said with the count of its kind held back before it.
 void WriteThrottled(std::string_view line, bool blank_before = false) {
-  std::lock_guard lock(throttle_lock);
-  const RepeatThrottle::Admission admission = throttle.Admit(line, RepeatThrottle::Clock::now());
+  SharedThrottle& shared = Shared();
+  std::lock_guard lock(shared.lock);
+  const RepeatThrottle::Admission admission =
+      shared.throttle.Admit(line, RepeatThrottle::Clock::now());
   if (!admission.write) return;
   std::string text = (blank_before ? "\n" : "") + std::string(line) + "\n";
   if (admission.held_back != 0) {
@@ -46,8 +58,10 @@ void WriteThrottled(std::string_view line, bool blank_before = false) {
 
 // Writes the last line of each kind held back whose minute is over, with its count.
 void WriteOverdue() {
-  std::lock_guard lock(throttle_lock);
-  for (const RepeatThrottle::HeldBack& held : throttle.TakeOverdue(RepeatThrottle::Clock::now())) {
+  SharedThrottle& shared = Shared();
+  std::lock_guard lock(shared.lock);
+  for (const RepeatThrottle::HeldBack& held :
+       shared.throttle.TakeOverdue(RepeatThrottle::Clock::now())) {
     WriteAll("kelvarin: " + std::to_string(held.count) +
              " more like this were held back in the last minute: " + held.line + "\n");
   }
@@ -101,21 +115,25 @@ gpointer RelayChildOutput(gpointer fd_pointer) {
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     pending.append(buffer, static_cast<std::size_t>(got));
+    std::string passed;  // the lines that pass as they are, written together
     std::size_t start = 0;
     for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
       const std::string_view line(pending.data() + start, end - start);
       if (line.empty()) {
-        if (blank_before) WriteAll("\n");
+        if (blank_before) passed += '\n';
         blank_before = true;
         continue;
       }
       if (IsAlert(line)) {
+        WriteAll(std::exchange(passed, {}));
         WriteThrottled(line, blank_before);
       } else {
-        WriteAll(std::string(blank_before ? "\n" : "") + std::string(line) + "\n");
+        if (blank_before) passed += '\n';
+        passed.append(line).append(1, '\n');
       }
       blank_before = false;
     }
+    WriteAll(passed);
     pending.erase(0, start);
     WriteOverdue();
     // A line without an end that fills the buffer goes as it is.
@@ -134,6 +152,7 @@ void ThrottleEngineWarnings() {
   static bool done = false;
   if (done) return;
   done = true;
+  Shared();  // made before the relay's thread can ask for it
   g_set_printerr_handler(WritePrinterr);
   g_log_set_writer_func(WriteLog, nullptr, nullptr);
   // Child processes inherit fd 2: it becomes a pipe that a thread of this process relays.
