@@ -15,7 +15,8 @@ CTranslucentApp the_app;
 int main() {
   // The skin is all the launcher needs for its first frame; it is decoded while GTK starts.
   DecodeSkinAhead(IDB_LAUNCHER_SKIN, kPngResourceType);
-  std::unique_ptr<platform::Backend> backend = platform::CreateGtkBackend(kErrorPageTexts);
+  std::unique_ptr<platform::Backend> backend =
+      platform::CreateGtkBackend(kProgramIdentity, kErrorPageTexts);
   if (!backend) {
     platform::LogLine({"cannot open the X display (is DISPLAY set?)"});
     return 1;
