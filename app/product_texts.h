@@ -21,6 +21,10 @@ inline constexpr char kLoginsNotKeptAfter[] = "”。本次的登录信息在程
 // Said with it, or alone, when the cache folder cannot be used; its path goes between the parts.
 inline constexpr char kCacheNotKeptBefore[] = "无法创建或写入缓存文件夹“";
 inline constexpr char kCacheNotKeptAfter[] = "”。本次运行将使用临时文件夹。";
+// Said with them, or alone, when the stored logins were damaged and set aside; the path they
+// were set aside at goes between the parts.
+inline constexpr char kLoginsResetBefore[] = "保存的登录信息已损坏，已移至“";
+inline constexpr char kLoginsResetAfter[] = "”。登录信息已重置，请重新登录。";
 // Who the program is to the desktop: its name and its desktop entry's id, which the entry and the
 // metainfo in res/desktop carry as well.
 inline const platform::ProgramIdentity kProgramIdentity{.program_name = "kelvarin",
@@ -33,4 +37,6 @@ inline const platform::ErrorPageTexts kErrorPageTexts{
     .insecure = {"连接不安全", "该网站的安全证书无效。为保护您的账号信息，页面已停止加载。"},
     .crashed = {"页面意外停止运行", "页面多次意外停止运行，请稍后重试。"},
     .retry = "重试",
+    .too_large = {"服务器拒绝了请求", "本机为该网站保存的数据过多，服务器拒绝了请求。"},
+    .clear_and_retry = "清除该网站的数据并重试",
 };

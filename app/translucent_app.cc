@@ -1,8 +1,10 @@
 #include "app/translucent_app.h"
 
+#include "app/launcher_settings.h"
 #include "app/product_texts.h"
 #include "app/resource_ids.h"
 #include "app/tz_translucent_dlg.h"
+#include "game/game_address.h"
 #include "game/tz_game_dlg.h"
 #include "platform/api/instance.h"
 #include "platform/api/log.h"
@@ -65,15 +67,28 @@ void CTranslucentApp::WarnIfLoginsCannotBeKept(platform::WindowId owner) {
   if (warned_logins_not_kept_) return;
   const std::optional<std::string> data = platform::UnusableWebDataFolder();
   const std::optional<std::string> cache = platform::UnusableWebCacheFolder();
-  if (!data && !cache) return;
+  const std::optional<std::string> damaged = platform::DamagedCookieStore();
+  if (!data && !cache && !damaged) return;
   warned_logins_not_kept_ = true;
   std::string text;
-  if (data) text = kLoginsNotKeptBefore + *data + kLoginsNotKeptAfter;
+  if (damaged) text = kLoginsResetBefore + *damaged + kLoginsResetAfter;
+  if (data)
+    text += (text.empty() ? "" : "\n") + (kLoginsNotKeptBefore + *data + kLoginsNotKeptAfter);
   if (cache)
     text += (text.empty() ? "" : "\n") + (kCacheNotKeptBefore + *cache + kCacheNotKeptAfter);
   if (!platform::ShowNotice(owner, text, kProductName)) {
     platform::LogLine({text});
   }
+}
+
+void CTranslucentApp::WarnIfLauncherAddressCannotWork(const std::string& url) {
+  // The launcher page is held to what the game window may open: a web address, or a local file
+  // (which then counts as the program's own page).
+  if (IsGameAddress(url, url) || warned_launcher_address_ == url) return;
+  warned_launcher_address_ = url;
+  platform::LogLine({"config.ini: ", kClientWebKey, "=", platform::PageText{url},
+                     url.empty() ? " is empty" : " is no web address or local file",
+                     "; the launcher page cannot be shown"});
 }
 
 void CTranslucentApp::RunLauncher() {

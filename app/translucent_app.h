@@ -2,6 +2,7 @@
 // between launcher and game window.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/api/app.h"
@@ -16,9 +17,14 @@ class CTranslucentApp : public platform::WinApp {
   // ends. Called from the game window's close handler.
   void ReturnToLauncher();
   // Says once per run, in a box owned by `owner` (on stderr when none can be shown), that
-  // logins will not be kept, when the folder meant for them cannot be used, and that the cache
-  // lives in a temporary folder, when the cache folder cannot be used.
+  // logins were reset, when their damaged store was set aside, that logins will not be kept,
+  // when the folder meant for them cannot be used, and that the cache lives in a temporary
+  // folder, when the cache folder cannot be used.
   void WarnIfLoginsCannotBeKept(platform::WindowId owner);
+  // Logs once, naming the key and the value, that the launcher address `url` read from
+  // config.ini can show no page (it is empty, or no web address or local file), so the publisher
+  // can see the mistake. The address is used as it stands; a different one is said again.
+  void WarnIfLauncherAddressCannotWork(const std::string& url);
 
  protected:
   // Runs the first launcher, unless the user's program already runs (this start then ends with
@@ -33,6 +39,7 @@ class CTranslucentApp : public platform::WinApp {
 
   int exit_code_ = 0;
   bool warned_logins_not_kept_ = false;
+  std::optional<std::string> warned_launcher_address_;
 };
 
 // The application object, as the platform's current application.

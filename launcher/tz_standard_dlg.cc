@@ -33,6 +33,7 @@ void CTzStandardDlg::DoDataExchange() {
 bool CTzStandardDlg::OnInitDialog() {
   CStandardDialog::OnInitDialog();
   m_strLauncherUrl = SettingOr(ReadLauncherSetting(kClientWebKey), kBuiltinLauncherUrl);
+  TheApp()->WarnIfLauncherAddressCannotWork(m_strLauncherUrl);
   SetExternalDispatch(this);
   m_browser.MoveWindow(kBrowserRect, true);
   m_browser.Navigate(m_strLauncherUrl);

@@ -13,6 +13,19 @@ inline constexpr std::size_t kMaxCookiesPerSite = 180;  // per registrable domai
 inline constexpr std::size_t kMaxCookieBytes = 4096;    // name and value together
 inline constexpr std::size_t kMaxCookies = 3000;        // in all
 
+// What the cookies of one site may add up to in the Cookie header that carries them:
+// "name=value; " for each. The engine sends every cookie of a site's hosts and paths to some
+// page of it, so this bounds the header any request of the site carries. Servers refuse a
+// request whose header does not fit their buffers (431, or 400 with nginx): nginx's default
+// large_client_header_buffers (4 × 8 KB) takes no header line over 8 KB, Apache's
+// LimitRequestFieldSize takes 8,190 bytes for the line, and Tomcat's maxHttpHeaderSize 8 KB for
+// the request line and every header together. 6 KB of cookies leaves those servers 2 KB for
+// the request line, "Cookie: " and the engine's other headers (User-Agent, Accept, Referer
+// and so on), so an ordinary server accepts what a site could store.
+inline constexpr std::size_t kMaxCookieHeaderBytesPerSite = 6144;
+// What one cookie adds to the header besides its name and value: '=' and the "; " after it.
+inline constexpr std::size_t kCookieHeaderBytesBesides = 3;
+
 // The site whose budget a cookie for `domain` (a host, or a domain cookie's ".example.com")
 // counts against: its registrable domain under the public-suffix list, or the host itself when
 // it has none (an IP address, localhost), without regard to case.
@@ -25,8 +38,9 @@ struct StoredCookie {
 
 // Which of `newest_first`, the stored cookies from the most recently set to the least, go to
 // keep within the limits (their positions, in order): every cookie over kMaxCookieBytes, then
-// for each site the least recently set past its kMaxCookiesPerSite, then the least recently set
-// past kMaxCookies.
+// for each site the least recently set past its kMaxCookiesPerSite or past its
+// kMaxCookieHeaderBytesPerSite (once one of a site's cookies does not fit, none older does),
+// then the least recently set past kMaxCookies.
 std::vector<std::size_t> CookiesOverLimits(const std::vector<StoredCookie>& newest_first);
 
 }  // namespace platform

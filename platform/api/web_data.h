@@ -14,4 +14,9 @@ std::optional<std::string> UnusableWebDataFolder();
 // takes its place for this run. Nothing when it is usable.
 std::optional<std::string> UnusableWebCacheFolder();
 
+// Where the web views' cookie store was set aside at start because it was damaged (SQLite could
+// not read it, or its integrity check failed); the views then started a fresh one, and the
+// logins it held are gone. Nothing when it was sound, or there was none.
+std::optional<std::string> DamagedCookieStore();
+
 }  // namespace platform

@@ -60,9 +60,10 @@ class WebViewBackend {
   // Whether the player left the sound off (KeepSoundOff), across starts; false at first.
   virtual bool KeptSoundOff() { return false; }
   virtual void KeepSoundOff([[maybe_unused]] bool off) {}
-  // See UnusableWebDataFolder and UnusableWebCacheFolder.
+  // See UnusableWebDataFolder, UnusableWebCacheFolder and DamagedCookieStore.
   virtual std::optional<std::string> UnusableWebDataFolder() = 0;
   virtual std::optional<std::string> UnusableWebCacheFolder() = 0;
+  virtual std::optional<std::string> DamagedCookieStore() = 0;
 };
 
 }  // namespace platform

@@ -19,4 +19,8 @@ std::optional<std::string> UnusableWebCacheFolder() {
   return Runtime::Current().web_views().UnusableWebCacheFolder();
 }
 
+std::optional<std::string> DamagedCookieStore() {
+  return Runtime::Current().web_views().DamagedCookieStore();
+}
+
 }  // namespace platform

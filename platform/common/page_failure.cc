@@ -23,8 +23,17 @@ constexpr std::pair<std::string_view, int> kStoppedOnPurpose[] = {
 };
 
 // By PageFailure, in its order.
-constexpr const char* kKindNames[] = {"unreachable", "timed-out", "insecure", "crashed"};
-static_assert(std::size(kKindNames) == static_cast<std::size_t>(PageFailure::kCrashed) + 1);
+constexpr const char* kKindNames[] = {"unreachable", "timed-out", "insecure", "crashed",
+                                      "too-large"};
+static_assert(std::size(kKindNames) == static_cast<std::size_t>(PageFailure::kTooLarge) + 1);
+
+// How servers word a 400 that refuses a request for the size of its headers, in lower case:
+// nginx, Apache, and the reason phrase of 431 that some servers put in a 400's page.
+constexpr std::string_view kHeaderSizeRefusals[] = {
+    "request header or cookie too large",
+    "request header field exceeds server limit",
+    "request header fields too large",
+};
 
 }  // namespace
 
@@ -33,6 +42,16 @@ std::optional<PageFailure> ClassifyLoadError(std::string_view domain, int code) 
   if (domain == kIoDomain && code == G_IO_ERROR_TIMED_OUT) return PageFailure::kTimedOut;
   if (domain == kTlsDomain) return PageFailure::kInsecure;
   return PageFailure::kUnreachable;
+}
+
+bool IsRefusedForHeaderSize(int status, std::string_view body) {
+  if (status == 431) return true;
+  if (status != 400) return false;
+  g_autofree gchar* lower = g_ascii_strdown(body.data(), static_cast<gssize>(body.size()));
+  const std::string_view text(lower, body.size());
+  return std::ranges::any_of(kHeaderSizeRefusals, [&](std::string_view refusal) {
+    return text.find(refusal) != std::string_view::npos;
+  });
 }
 
 std::string JsonString(std::string_view text) {
@@ -64,17 +83,22 @@ const ErrorPageText& ErrorPageTexts::For(PageFailure failure) const {
       return insecure;
     case PageFailure::kCrashed:
       return crashed;
+    case PageFailure::kTooLarge:
+      return too_large;
   }
   return unreachable;
 }
 
 std::string ComposeErrorPage(std::string_view page, PageFailure failure, std::string_view host,
-                             const ErrorPageTexts& texts) {
+                             const ErrorPageTexts& texts, std::string_view token) {
   const ErrorPageText& text = texts.For(failure);
-  const std::string data =
-      std::string("{\"kind\":\"") + kKindNames[static_cast<std::size_t>(failure)] +
-      "\",\"host\":" + JsonString(host) + ",\"title\":" + JsonString(text.title) +
-      ",\"message\":" + JsonString(text.message) + ",\"retry\":" + JsonString(texts.retry) + "}";
+  const bool clears = failure == PageFailure::kTooLarge;
+  std::string data = std::string("{\"kind\":\"") + kKindNames[static_cast<std::size_t>(failure)] +
+                     "\",\"host\":" + JsonString(host) + ",\"title\":" + JsonString(text.title) +
+                     ",\"message\":" + JsonString(text.message) +
+                     ",\"retry\":" + JsonString(clears ? texts.clear_and_retry : texts.retry);
+  if (clears) data += ",\"token\":" + JsonString(token);
+  data += "}";
   std::string composed(page);
   if (const auto at = composed.find(kErrorPageDataPlaceholder); at != std::string::npos) {
     composed.replace(at, kErrorPageDataPlaceholder.size(), data);

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "platform/api/icon.h"
+#include "platform/gtk/gtk_engine_log.h"
 #include "platform/gtk/gtk_user_folders.h"
 #include "platform/gtk/gtk_view_retirement.h"
 #include "platform/gtk/gtk_wayland.h"
@@ -26,6 +27,8 @@ std::string TakeStartActivationToken() {
 
 std::unique_ptr<Backend> CreateGtkBackend(ProgramIdentity identity,
                                           ErrorPageTexts error_page_texts) {
+  // Before any warning, and before the web engine starts its processes.
+  gtk::ThrottleEngineWarnings();
   // Before GLib or GTK read the user's folders: GLib keeps its first answer.
   gtk::ReplaceUnusableBaseFolders();
   std::string activation_token = TakeStartActivationToken();

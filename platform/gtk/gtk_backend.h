@@ -116,6 +116,7 @@ class GtkBackend : public Backend {
   bool ShowNotice(WindowId owner, const std::string& text, const std::string& caption) override;
   std::optional<std::string> UnusableWebDataFolder() override;
   std::optional<std::string> UnusableWebCacheFolder() override;
+  std::optional<std::string> DamagedCookieStore() override;
   std::unique_ptr<TrayIcon> AddTrayIcon(WindowId owner, int icon_id, const Image& icon,
                                         const std::string& tooltip) override;
 

@@ -1,12 +1,16 @@
 #include "platform/gtk/gtk_cookie_limits.h"
 
+#include <glib/gstdio.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -114,9 +118,10 @@ class CookieKeeper {
     }
     if (!over.empty() && !said_) {
       said_ = true;
-      LogLine({"deleting cookies over the limits (", std::to_string(kMaxCookiesPerSite),
-               " a site, ", std::to_string(kMaxCookieBytes), " bytes each, ",
-               std::to_string(kMaxCookies), " in all), the least recently set first"});
+      LogLine({"deleting cookies over the limits (", std::to_string(kMaxCookiesPerSite), " and ",
+               std::to_string(kMaxCookieHeaderBytesPerSite), " header bytes a site, ",
+               std::to_string(kMaxCookieBytes), " bytes each, ", std::to_string(kMaxCookies),
+               " in all), the least recently set first"});
     }
   }
 
@@ -129,16 +134,32 @@ class CookieKeeper {
   SourceId settle_;
 };
 
-}  // namespace
+// Whether an SQLite result code says that the file is no sound database: not one at all, or
+// damaged.
+bool IsDamage(int status) {
+  const int primary = status & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
 
-void TrimCookieFile(const std::string& path) {
-  sqlite3* opened = nullptr;
-  const int status = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
-  Database database(opened);
-  if (status != SQLITE_OK) return;  // none yet, or not ours to read
+// What is wrong with the open `database`, when it is damaged: its integrity check fails, or
+// SQLite cannot read it. Nothing when it is sound, or when it could not be looked at for
+// another reason (it is busy, memory ran out): a file is only set aside when proved damaged.
+std::optional<std::string> Damage(sqlite3* database) {
+  Statement check = Prepare(database, "PRAGMA integrity_check(1)");
+  if (check && sqlite3_step(check.get()) == SQLITE_ROW) {
+    const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    if (g_strcmp0(result, "ok") == 0) return std::nullopt;
+    return std::string("integrity check: ") + (result ? result : "no answer");
+  }
+  if (!IsDamage(sqlite3_extended_errcode(database))) return std::nullopt;
+  return std::string(sqlite3_errmsg(database));
+}
+
+// Trims the cookies of the sound, open `database` to the limits.
+void TrimCookies(sqlite3* database) {
   // The engine gives each cookie a new row whenever it is set: the highest ids are the most
   // recently set.
-  Statement rows = Prepare(database.get(),
+  Statement rows = Prepare(database,
                            "SELECT id, host, length(CAST(name AS BLOB)) + "
                            "length(CAST(value AS BLOB)) FROM moz_cookies ORDER BY id DESC");
   if (!rows) return;
@@ -153,20 +174,60 @@ void TrimCookieFile(const std::string& path) {
   rows.reset();
   const std::vector<std::size_t> over = CookiesOverLimits(newest_first);
   if (over.empty()) return;
-  Statement remove = Prepare(database.get(), "DELETE FROM moz_cookies WHERE id = ?");
+  Statement remove = Prepare(database, "DELETE FROM moz_cookies WHERE id = ?");
   if (!remove) return;
-  sqlite3_exec(database.get(), "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
   for (const std::size_t index : over) {
     sqlite3_bind_int64(remove.get(), 1, ids[index]);
     sqlite3_step(remove.get());
     sqlite3_reset(remove.get());
   }
   remove.reset();
-  if (sqlite3_exec(database.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+  if (sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return;
   // The file shrinks to what is left, so that the engine reads no more than that.
-  sqlite3_exec(database.get(), "VACUUM", nullptr, nullptr, nullptr);
+  sqlite3_exec(database, "VACUUM", nullptr, nullptr, nullptr);
   LogLine({"deleted ", std::to_string(over.size()),
            " stored cookies over the limits, the least recently set first"});
+}
+
+// Renames `from` to `to`, replacing what stands there. False, with errno set, when it cannot.
+bool MoveAside(const std::string& from, const std::string& to) {
+  return g_rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> PrepareCookieFile(const std::string& path) {
+  if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return std::nullopt;  // none yet
+  std::optional<std::string> damage;
+  {
+    sqlite3* opened = nullptr;
+    const int status = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
+    Database database(opened);
+    if (status != SQLITE_OK) {
+      if (!IsDamage(status)) return std::nullopt;  // not ours to open: leave it to the engine
+      damage = sqlite3_errstr(status);
+    } else {
+      damage = Damage(database.get());
+      if (!damage) TrimCookies(database.get());
+    }
+  }
+  if (!damage) return std::nullopt;
+  const std::string aside = path + ".damaged";
+  if (!MoveAside(path, aside)) {
+    LogLine({"the cookie store ", path, " is damaged (", *damage,
+             ") and cannot be set aside: ", g_strerror(errno)});
+    return std::nullopt;
+  }
+  for (const char* companion : {"-wal", "-shm", "-journal"}) {
+    const std::string from = path + companion;
+    const std::string to = aside + companion;
+    // An older damaged store's companion must not pass for this one's.
+    if (!MoveAside(from, to) && errno == ENOENT) g_unlink(to.c_str());
+  }
+  LogLine({"the cookie store ", path, " is damaged (", *damage, "); set it aside as ", aside,
+           " and starting a fresh one: logins were reset"});
+  return aside;
 }
 
 void KeepCookiesWithinLimits(WebKitCookieManager* cookies) {

@@ -5,13 +5,19 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
 
 namespace platform::gtk {
 
-// Trims the engine's SQLite cookie file at `path` to the limits, the least recently set cookies
-// first. Call before the engine opens it; a missing or unreadable file is left alone.
-void TrimCookieFile(const std::string& path);
+// Readies the engine's SQLite cookie file at `path` for the engine. Call before the engine opens
+// it. A file that SQLite cannot read as a database, or whose integrity check fails, is set aside
+// (renamed, with the engine's -wal, -shm and -journal companions, to `path`.damaged, replacing
+// an older one) so that the engine starts a fresh store: the engine would otherwise keep none
+// of the logins made from now on. Returns where it went. A sound file is trimmed to the limits,
+// the least recently set cookies first. A missing file, or one the program may not open, is
+// left alone.
+std::optional<std::string> PrepareCookieFile(const std::string& path);
 
 // Keeps the cookies of `cookies` within the limits from now on: whenever pages have set cookies,
 // the least recently set ones past a limit are deleted. `cookies` must live as long as the

@@ -1,10 +1,12 @@
 #include "platform/gtk/gtk_page_failures.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 
+#include "platform/api/cookie_limits.h"
 #include "platform/api/log.h"
-
 #include "platform/api/web_address.h"
 
 namespace platform::gtk {
@@ -47,6 +49,20 @@ guint Seconds(std::chrono::seconds interval) {
   return static_cast<guint>(interval.count());
 }
 
+// How much of a 400's page is looked at for the server's words: error pages are short.
+constexpr gsize kRefusalBodyBytes = 4096;
+
+int MainResponseStatus(WebKitWebView* view) {
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+  WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+  return response ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
+}
+
+// Whether an asynchronous call ended because PageFailures went: then it must not be touched.
+bool Cancelled(const GError* error) {
+  return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+}
+
 }  // namespace
 
 PageFailures::PageFailures(WebKitWebView* view, RecoveringLoads& loads, const ErrorPageTexts& texts)
@@ -63,6 +79,10 @@ PageFailures::PageFailures(WebKitWebView* view, RecoveringLoads& loads, const Er
   view_handlers_.emplace_back(view, "load-failed-with-tls-errors", G_CALLBACK(OnTlsFailed), this);
 }
 
+PageFailures::~PageFailures() {
+  if (pending_) g_cancellable_cancel(pending_.get());
+}
+
 bool PageFailures::AfterProcessEnded(WebKitWebProcessTerminationReason reason) {
   const char* shown = webkit_web_view_get_uri(view_);
   const std::string uri = shown ? shown : "";
@@ -75,6 +95,84 @@ bool PageFailures::AfterProcessEnded(WebKitWebProcessTerminationReason reason) {
 
 void PageFailures::OnRetryPressed() {
   if (page_ == ErrorPage::kShown && failure_ != PageFailure::kInsecure) Retry();
+}
+
+void PageFailures::OnClearPressed(const std::string& token) {
+  if (page_ != ErrorPage::kShown || failure_ != PageFailure::kTooLarge || clear_token_.empty() ||
+      token != clear_token_) {
+    return;
+  }
+  clear_token_.clear();
+  LogLine({"clearing the stored data of the site of ", PageText{failed_uri_},
+           " at the player's request"});
+  webkit_website_data_manager_fetch(webkit_web_view_get_website_data_manager(view_),
+                                    WEBKIT_WEBSITE_DATA_ALL, pending_.get(), OnDataFetched, this);
+}
+
+// The stored data of the failed address's site, and nothing of any other site, is removed.
+void PageFailures::OnDataFetched(GObject* manager, GAsyncResult* result, gpointer data) {
+  g_autoptr(GError) error = nullptr;
+  GList* all = webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager),
+                                                        result, &error);
+  if (Cancelled(error)) return;
+  auto& self = *static_cast<PageFailures*>(data);
+  const std::string site = CookieSite(HostOf(self.failed_uri_));
+  GList* of_site = nullptr;
+  for (GList* item = all; item; item = item->next) {
+    auto* record = static_cast<WebKitWebsiteData*>(item->data);
+    const char* name = webkit_website_data_get_name(record);
+    if (name && CookieSite(name) == site) {
+      of_site = g_list_prepend(of_site, record);
+    }
+  }
+  if (of_site) {
+    webkit_website_data_manager_remove(WEBKIT_WEBSITE_DATA_MANAGER(manager),
+                                       WEBKIT_WEBSITE_DATA_ALL, of_site, self.pending_.get(),
+                                       OnDataRemoved, data);
+  } else {
+    self.Retry();
+  }
+  g_list_free(of_site);
+  g_list_free_full(all, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+}
+
+void PageFailures::OnDataRemoved(GObject* manager, GAsyncResult* result, gpointer data) {
+  g_autoptr(GError) error = nullptr;
+  const gboolean removed = webkit_website_data_manager_remove_finish(
+      WEBKIT_WEBSITE_DATA_MANAGER(manager), result, &error);
+  if (Cancelled(error)) return;
+  auto& self = *static_cast<PageFailures*>(data);
+  if (!removed) {
+    LogLine({"cannot clear the stored data of the site of ", PageText{self.failed_uri_}, ": ",
+             error ? error->message : "no reason given"});
+  }
+  self.Retry();
+}
+
+void PageFailures::ShowRefusedForHeaderSize(const std::string& uri, int status) {
+  LogLine({"cannot show ", PageText{uri}, ": the server refuses the request for its size (",
+           std::to_string(status), "), which the site's stored cookies make"});
+  Show(uri, PageFailure::kTooLarge);
+}
+
+// A 400's page is read to tell a refusal for the request's size from any other 400.
+void PageFailures::OnBodyRead(GObject* resource, GAsyncResult* result, gpointer data) {
+  gsize size = 0;
+  g_autoptr(GError) error = nullptr;
+  g_autofree guchar* body =
+      webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource), result, &size, &error);
+  if (Cancelled(error)) return;
+  auto& self = *static_cast<PageFailures*>(data);
+  // Only while the view still shows that page.
+  if (!body || self.page_ != ErrorPage::kNone ||
+      WEBKIT_WEB_RESOURCE(resource) != webkit_web_view_get_main_resource(self.view_)) {
+    return;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(body),
+                              std::min<gsize>(size, kRefusalBodyBytes));
+  if (IsRefusedForHeaderSize(400, text)) {
+    self.ShowRefusedForHeaderSize(webkit_web_resource_get_uri(WEBKIT_WEB_RESOURCE(resource)), 400);
+  }
 }
 
 void PageFailures::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -106,11 +204,22 @@ void PageFailures::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpo
         LogLine({"cannot show ", PageText{self.loading_uri_},
                  ": the web engine refuses to connect to its port"});
         self.Show(self.loading_uri_, PageFailure::kUnreachable);
+        return;
+      }
+      // A server that refuses the request for its size would refuse every later request of
+      // the site the same way, for as long as the site's cookies last.
+      if (self.page_ == ErrorPage::kNone && MainResponseStatus(view) == 431) {
+        self.ShowRefusedForHeaderSize(uri ? uri : "", 431);
       }
       return;
     }
-    case WEBKIT_LOAD_REDIRECTED:
     case WEBKIT_LOAD_FINISHED:
+      if (self.page_ == ErrorPage::kNone && MainResponseStatus(view) == 400) {
+        webkit_web_resource_get_data(webkit_web_view_get_main_resource(view), self.pending_.get(),
+                                     OnBodyRead, data);
+      }
+      return;
+    case WEBKIT_LOAD_REDIRECTED:
       return;
   }
 }
@@ -178,7 +287,13 @@ void PageFailures::Show(const std::string& uri, PageFailure failure) {
   page_ = ErrorPage::kLoading;
   failure_ = failure;
   failed_uri_ = uri;
-  const std::string page = ComposeErrorPage(ErrorPageTemplate(), failure, HostOf(uri), texts_);
+  clear_token_.clear();
+  if (failure == PageFailure::kTooLarge) {
+    g_autofree gchar* token = g_uuid_string_random();
+    clear_token_ = token;
+  }
+  const std::string page =
+      ComposeErrorPage(ErrorPageTemplate(), failure, HostOf(uri), texts_, clear_token_);
   // Under the failed address, which the view goes on reporting as its own; the page itself
   // runs as about:blank and so can reach nothing of that site.
   webkit_web_view_load_alternate_html(view_, page.c_str(), uri.c_str(), nullptr);

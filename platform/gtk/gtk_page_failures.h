@@ -1,7 +1,9 @@
 // The built-in error page of one web view. It takes the place of a page that cannot be shown: a
-// failed load, no response in time, an invalid certificate, or a content process that keeps
-// ending. While shown it loads its address again every so often, when the network comes back and
-// when its Retry button is pressed.
+// failed load, no response in time, an invalid certificate, a content process that keeps ending,
+// or a server that refuses the request for the size of its headers (the site's stored cookies).
+// While shown it loads its address again every so often, when the network comes back and when
+// its Retry button is pressed; for a refused request, only when the player has its button clear
+// the site's stored data first.
 #pragma once
 
 #include <gio/gio.h>
@@ -23,6 +25,7 @@ class PageFailures {
   PageFailures(WebKitWebView* view, RecoveringLoads& loads, const ErrorPageTexts& texts);
   PageFailures(const PageFailures&) = delete;
   PageFailures& operator=(const PageFailures&) = delete;
+  ~PageFailures();
 
   // Whether a navigation report from the view reaches the product. The error page's own never
   // does: it is no page of the site's, and its address must not fire the hand-over marker.
@@ -32,6 +35,11 @@ class PageFailures {
   bool AfterProcessEnded(WebKitWebProcessTerminationReason reason);
   // The error page's Retry button was pressed.
   void OnRetryPressed();
+  // The button of the error page for a refused request was pressed, giving back `token`. Only
+  // the token this showing of the page was given counts, once: no page but the error page knows
+  // it, and its script gives it only for a press of the player's. The site's stored data (its
+  // cookies among them) is then cleared, and its address loaded again.
+  void OnClearPressed(const std::string& token);
 
  private:
   enum class ErrorPage {
@@ -50,10 +58,16 @@ class PageFailures {
   static void OnNetworkChanged(GNetworkMonitor* monitor, gboolean available, gpointer self);
   static gboolean OnResponseOverdue(gpointer self);
   static gboolean OnRetryDue(gpointer self);
+  static void OnBodyRead(GObject* resource, GAsyncResult* result, gpointer self);
+  static void OnDataFetched(GObject* manager, GAsyncResult* result, gpointer self);
+  static void OnDataRemoved(GObject* manager, GAsyncResult* result, gpointer self);
 
   void Show(const std::string& uri, PageFailure failure);
+  void ShowRefusedForHeaderSize(const std::string& uri, int status);
   void Retry();
-  bool RetriesByItself() const { return failure_ != PageFailure::kCrashed; }
+  bool RetriesByItself() const {
+    return failure_ != PageFailure::kCrashed && failure_ != PageFailure::kTooLarge;
+  }
 
   WebKitWebView* view_;
   RecoveringLoads& loads_;
@@ -69,6 +83,8 @@ class PageFailures {
   SourceId response_timer_;
   SourceId retry_timer_;
   CrashReloadBudget crash_reloads_;
+  std::string clear_token_;  // what the shown page's button gives back; empty: none
+  Owned<GCancellable> pending_{g_cancellable_new()};  // reading a refusal's page, clearing data
 };
 
 }  // namespace platform::gtk

@@ -1,9 +1,9 @@
 // What the program's own scripts in a web view report: completed navigations of every frame, calls
 // of window.external with the frame that made them, the first press in each frame (which frames
-// could have brought the top document), and the error page's Retry. The scripts are files of the
-// program's resource bundle (res/scripts/). Reports become queued messages (Runtime::Post): a
-// handler of the product may run a nested loop that destroys the very view whose signal is being
-// emitted.
+// could have brought the top document), and the error page's buttons (Retry, and clearing a
+// refused site's data). The scripts are files of the program's resource bundle (res/scripts/).
+// Reports become queued messages (Runtime::Post): a handler of the product may run a nested loop
+// that destroys the very view whose signal is being emitted.
 #include <libsoup/soup.h>
 
 #include <cstddef>
@@ -31,6 +31,9 @@ constexpr char kExternalHandler[] = "kelvarinExternal";
 constexpr char kActivationHandler[] = "kelvarinActivation";
 // The built-in error page's Retry button; heeded only while that page is shown.
 constexpr char kRetryHandler[] = "kelvarinRetry";
+// Its button that clears a refused site's stored data; heeded only with the token that page was
+// given (see PageFailures::OnClearPressed).
+constexpr char kClearSiteDataHandler[] = "kelvarinClearSiteData";
 
 // The script `function` called with `limits`.
 // `data`, when given, is one more argument after the limits: a JSON value.
@@ -144,6 +147,14 @@ void OnRetryMessage(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer
   static_cast<WebViewState*>(state)->failures.OnRetryPressed();
 }
 
+void OnClearSiteDataMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                            gpointer state) {
+  const PageValue token = PageValueCopier().Copy(webkit_javascript_result_get_js_value(result));
+  if (const auto* text = std::get_if<std::string>(&token.value)) {
+    static_cast<WebViewState*>(state)->failures.OnClearPressed(*text);
+  }
+}
+
 // --- Who brought the top document ---
 
 // The response for the top document of a view that offers window.external, with the Referer
@@ -209,6 +220,9 @@ void ReportNavigations(WebViewState& state) {
                      WithLimits(ScriptResource("navigation"), {kMaxPageText}));
   state.OnScriptMessages(kRetryHandler, G_CALLBACK(OnRetryMessage));
   webkit_user_content_manager_register_script_message_handler(state.manager(), kRetryHandler);
+  state.OnScriptMessages(kClearSiteDataHandler, G_CALLBACK(OnClearSiteDataMessage));
+  webkit_user_content_manager_register_script_message_handler(state.manager(),
+                                                              kClearSiteDataHandler);
 }
 
 void OfferExternal(WebViewState& state, const std::vector<ExternalMethod>& methods,

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -18,9 +19,10 @@ namespace platform::gtk {
 namespace {
 
 // Makes `path` a directory readable by the user alone (it holds cookies and other credentials)
-// and proves that files can be written in it. False, with errno set, when it cannot be used:
+// and proves that data can be written in it. False, with errno set, when it cannot be used:
 // something else stands there, a parent cannot be written, the file system is read-only (which
-// holds for root as well).
+// holds for root as well), full, or over the user's quota. An empty file can still be made on a
+// full file system, so the probe writes a block of data.
 bool MakePrivateDirectory(const std::string& path) {
   if (g_mkdir_with_parents(path.c_str(), 0700) != 0 || g_chmod(path.c_str(), 0700) != 0) {
     return false;
@@ -28,14 +30,22 @@ bool MakePrivateDirectory(const std::string& path) {
   g_autofree gchar* probe = g_build_filename(path.c_str(), ".write-test-XXXXXX", nullptr);
   const int fd = g_mkstemp(probe);
   if (fd < 0) return false;
+  static constexpr char kBlock[4096] = {};
+  const ssize_t written = write(fd, kBlock, sizeof kBlock);
+  const int problem = written < 0                                          ? errno
+                      : static_cast<std::size_t>(written) == sizeof kBlock ? 0
+                                                                           : ENOSPC;
   close(fd);
   g_unlink(probe);
-  return true;
+  errno = problem;
+  return problem == 0;
 }
 
 // The data and cache folders, when the shared context found them unusable.
 std::optional<std::string> unusable_data_folder;
 std::optional<std::string> unusable_cache_folder;
+// Where the shared context set a damaged cookie store aside.
+std::optional<std::string> damaged_cookie_store;
 
 // The cache folder for this run: the program's own, or a private temporary folder in place of
 // one that cannot be used (kept in unusable_cache_folder).
@@ -80,7 +90,7 @@ WebKitWebContext* CreateSharedContext() {
   WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(context);
   if (persistent) {
     g_autofree gchar* cookie_file = g_build_filename(data_dir.c_str(), "cookies.sqlite", nullptr);
-    TrimCookieFile(cookie_file);
+    damaged_cookie_store = PrepareCookieFile(cookie_file);
     webkit_cookie_manager_set_persistent_storage(cookies, cookie_file,
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
@@ -106,6 +116,11 @@ std::optional<std::string> GtkBackend::UnusableWebDataFolder() {
 std::optional<std::string> GtkBackend::UnusableWebCacheFolder() {
   SharedWebContext();
   return unusable_cache_folder;
+}
+
+std::optional<std::string> GtkBackend::DamagedCookieStore() {
+  SharedWebContext();
+  return damaged_cookie_store;
 }
 
 }  // namespace platform::gtk

@@ -73,7 +73,7 @@ const PagePolicy& PolicyOfView(WebKitWebView* view);
 void AddReportingScript(WebViewState& state, const char* handler, GCallback callback,
                         const std::string& script);
 // Reports each document of every frame as a completed navigation (kNavigateComplete), and takes
-// the error page's Retry.
+// the error page's buttons: Retry, and clearing a refused site's data.
 void ReportNavigations(WebViewState& state);
 // Gives the view's pages window.external with `methods` (WebViewBackend::WebExposeExternal).
 void OfferExternal(WebViewState& state, const std::vector<ExternalMethod>& methods,

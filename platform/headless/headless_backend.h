@@ -94,6 +94,8 @@ class HeadlessBackend : public Backend {
   // The folder for the web views' data cannot be used (default: it can).
   void SetUnusableWebDataFolder(std::string folder) { unusable_web_data_folder_ = folder; }
   void SetUnusableWebCacheFolder(std::string folder) { unusable_web_cache_folder_ = folder; }
+  // The cookie store was damaged and set aside at `aside` (default: it was sound).
+  void SetDamagedCookieStore(std::string aside) { damaged_cookie_store_ = aside; }
 
   // --- Tray --------------------------------------------------------------------------------
   // Live icons, oldest first.
@@ -188,6 +190,7 @@ class HeadlessBackend : public Backend {
   std::optional<std::string> UnusableWebCacheFolder() override {
     return unusable_web_cache_folder_;
   }
+  std::optional<std::string> DamagedCookieStore() override { return damaged_cookie_store_; }
   std::unique_ptr<TrayIcon> AddTrayIcon(WindowId owner, int icon_id, const Image& icon,
                                         const std::string& tooltip) override;
 
@@ -240,6 +243,7 @@ class HeadlessBackend : public Backend {
   std::optional<std::string> unusable_web_data_folder_;
   bool kept_sound_off_ = false;
   std::optional<std::string> unusable_web_cache_folder_;
+  std::optional<std::string> damaged_cookie_store_;
 
   std::shared_ptr<TrayHost> tray_host_;
   std::vector<std::weak_ptr<const headless::TrayIconRecord>> tray_icons_;  // live while shown

@@ -15,6 +15,11 @@ answers with a Set-Cookie header (and an empty page, or a redirect),
 /status?code=NUMBER answers with that status and a page of the server's own, and
 /attachment?name=FILE answers with a short text that asks to be saved as FILE
 (Content-Disposition: attachment).
+
+With --header-line-limit BYTES it refuses a request any of whose header lines is longer, as
+servers with ordinary limits do (nginx and Apache take 8 KB a line): with 431 (Request Header
+Fields Too Large), or with --header-refusal 400 as nginx words it (400 "Request Header Or
+Cookie Too Large"). Refused requests are logged with "refused": true.
 """
 
 import argparse
@@ -30,14 +35,45 @@ import time
 import urllib.parse
 
 
-# Header lines of up to 1 MiB, where Python's default is 64 KiB: the cookies a browser keeps for
-# one site (180 of 4 KB) fit, a store that nothing kept within limits does not.
+# Header lines of up to 1 MiB by default, where Python's default is 64 KiB: 180 cookies of 4 KB
+# fit, a store that nothing kept within limits does not. --header-line-limit sets it lower.
 http.client._MAXLINE = 1 << 20
+
+# nginx's answer to a request whose header does not fit its buffers.
+NGINX_TOO_LARGE = (b"<html>\r\n<head><title>400 Request Header Or Cookie Too Large</title></head>\r\n"
+                   b"<body>\r\n<center><h1>400 Bad Request</h1></center>\r\n"
+                   b"<center>Request Header Or Cookie Too Large</center>\r\n"
+                   b"<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n")
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     log_path = None
     log_lock = threading.Lock()
+    header_refusal = 431
+
+    def send_error(self, code, message=None, explain=None):
+        # http.server answers 431 for a header line over http.client._MAXLINE, before it has
+        # read the request's headers.
+        if code != 431:
+            super().send_error(code, message, explain)
+            return
+        with self.log_lock, open(self.log_path, "a", encoding="utf-8") as log:
+            log.write(json.dumps({"method": self.command, "path": self.path, "cookie": None,
+                                  "host": None, "refused": True}) + "\n")
+        # The rest of the header is read first, as nginx does: a socket closed with unread data
+        # is reset, and the client could lose the answer.
+        while self.rfile.readline(1 << 20) not in (b"\r\n", b"\n", b""):
+            pass
+        if self.header_refusal == 431:
+            super().send_error(code, message, explain)
+            return
+        self.close_connection = True
+        self.send_response(400)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(NGINX_TOO_LARGE)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(NGINX_TOO_LARGE)
 
     def end_headers(self):
         self.send_header("Cache-Control", "no-store")
@@ -124,9 +160,16 @@ def main(argv):
     parser.add_argument("--port-file", required=True, help="file that receives the port")
     parser.add_argument("--port", type=int, default=0, help="port to listen on, 0 for any free one")
     parser.add_argument("--certificate", help="PEM file with certificate and key: serve HTTPS")
+    parser.add_argument("--header-line-limit", type=int,
+                        help="refuse requests with a longer header line (bytes)")
+    parser.add_argument("--header-refusal", type=int, choices=(431, 400), default=431,
+                        help="how to refuse them: 431, or 400 as nginx does")
     args = parser.parse_args(argv)
 
     Handler.log_path = args.log
+    Handler.header_refusal = args.header_refusal
+    if args.header_line_limit:
+        http.client._MAXLINE = args.header_line_limit
     open(args.log, "a", encoding="utf-8").close()
     handler = functools.partial(Handler, directory=args.root)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)

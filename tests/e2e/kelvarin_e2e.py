@@ -601,16 +601,24 @@ class XEmbedTray(Helper):
 
 class HttpServer(Helper):
     """A static HTTP server on 127.0.0.1 that logs every request (see http_server.py): on a free
-    port or on `port`, over HTTPS with `certificate` (a PEM file with certificate and key)."""
+    port or on `port`, over HTTPS with `certificate` (a PEM file with certificate and key);
+    with `header_line_limit` it refuses requests with longer header lines, with 431 or, given
+    header_refusal=400, as nginx does."""
 
-    def __init__(self, root, port=0, certificate=None):
+    def __init__(self, root, port=0, certificate=None, header_line_limit=None,
+                 header_refusal=None):
         folder = scratch_dir("http-")
         self.log = os.path.join(folder, "requests.jsonl")
         port_file = os.path.join(folder, "port")
         command = [PYTHON, os.path.join(HERE, "http_server.py"), "--root", root,
                    "--log", self.log, "--port-file", port_file, "--port", port]
-        super().__init__(command + (["--certificate", certificate] if certificate else []),
-                         os.path.join(folder, "output.log"))
+        if certificate:
+            command += ["--certificate", certificate]
+        if header_line_limit:
+            command += ["--header-line-limit", header_line_limit]
+        if header_refusal:
+            command += ["--header-refusal", header_refusal]
+        super().__init__(command, os.path.join(folder, "output.log"))
         self.wait_ready(lambda: os.path.exists(port_file), "the HTTP server")
         with open(port_file, encoding="utf-8") as port_text:
             self.port = int(port_text.read())

@@ -1,6 +1,7 @@
 """Cookie limits like a browser's: a page that sets many large cookies keeps at most 180 for its
-site, cookies over 4096 bytes are not kept, a store flooded by a page of an earlier run is
-trimmed at start, and that start loads the launcher page."""
+site, and no more than a Cookie header of 6 KB, cookies over 4096 bytes are not kept, a store
+flooded by a page of an earlier run is trimmed at start, and that start loads the launcher page,
+from a server with an ordinary header limit too."""
 
 import os
 import sqlite3
@@ -11,6 +12,10 @@ from kelvarin_e2e import E2ETestCase, scratch_dir, wait_until
 HERE = os.path.dirname(os.path.abspath(__file__))
 LAUNCHER_PAGES = os.path.join(HERE, "pages", "launcher")
 MAX_PER_SITE = 180
+# What one site's cookies may add up to in the Cookie header ("name=value; " each).
+HEADER_BUDGET = 6144
+# nginx's and Apache's limit on a header line.
+SERVER_LINE_LIMIT = 8192
 
 
 def stored_cookies(data_home):
@@ -32,6 +37,10 @@ def stored_cookies(data_home):
         except sqlite3.DatabaseError:
             time.sleep(0.1)
     raise AssertionError(f"{path} could not be read")
+
+
+def header_bytes(stored):
+    return sum(size + 3 for _, size in stored)
 
 
 def cookie_count(request):
@@ -87,4 +96,26 @@ class FloodedStoreTest(CookieLimitsTestCase):
         self.assertLessEqual(len(stored_cookies(self.data_home)), MAX_PER_SITE)
         self.assertIn("stored cookies over the limits", program.output())
         time.sleep(1)
+        self.assertTrue(program.running(), program.output())
+
+
+class HeaderBudgetTest(CookieLimitsTestCase):
+    def test_after_a_flood_of_large_cookies_a_server_with_8_kb_lines_takes_the_next_start(self):
+        program = self.start(count=200)
+        wait_until(lambda: "/flooded" in self.server.paths(), 60, what="the page's cookies stored")
+        wait_until(lambda: 0 < header_bytes(stored_cookies(self.data_home)) <= HEADER_BUDGET, 60,
+                   interval=0.5, what=f"at most {HEADER_BUDGET} bytes of cookies stored")
+        # The least recently set went first.
+        self.assertIn("flood199", [name for name, _ in stored_cookies(self.data_home)])
+        program.stop()
+
+        limited = self.start_http_server(LAUNCHER_PAGES, header_line_limit=SERVER_LINE_LIMIT)
+        program = self.start_program({"client_web": limited.url("/cookie-flood.html")},
+                                     env={"XDG_DATA_HOME": self.data_home})
+        wait_until(lambda: "/loaded" in limited.paths(), 30, what="the launcher page loaded")
+        [page] = [request for request in limited.requests()
+                  if request["path"] == "/cookie-flood.html"]
+        self.assertNotIn("refused", page)
+        self.assertIn("flood199=", page["cookie"])
+        self.assertLessEqual(len(page["cookie"]), HEADER_BUDGET)
         self.assertTrue(program.running(), program.output())

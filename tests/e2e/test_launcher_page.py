@@ -330,3 +330,21 @@ class LauncherSilentPageTest(LauncherPageTestCase):
                 self.assertEqual(program.windows(), [window])
                 self.close_with_yes(program)
 
+
+
+class LauncherAddressTest(E2ETestCase):
+    """A launcher address that can show no page: the program still starts, as it would, and
+    logs once which key holds which value."""
+
+    def test_an_empty_or_script_address_is_logged_once_naming_the_key(self):
+        for value, said in (("", "client_web= is empty"),
+                            ("javascript:alert(1)",
+                             "client_web=javascript:alert(1) is no web address or local file")):
+            with self.subTest(value=value):
+                program = self.start_program({"client_web": value})
+                program.wait_window(title=TITLE)
+                wait_until(lambda: said in program.output(), what="the line about the key")
+                time.sleep(2)
+                self.assertEqual(program.output().count("client_web"), 1, program.output())
+                self.assertTrue(program.running(), program.output())
+                program.stop()

@@ -1,11 +1,13 @@
 """Pages that cannot be shown and web content that misbehaves: the built-in error page in the
-launcher and the game window (unreachable, no response, invalid certificate), its Retry and its
-own retries, server error pages shown as they are, web processes that keep ending, and the
-sandbox around web content."""
+launcher and the game window (unreachable, no response, invalid certificate, refused for the size
+of its request), its Retry and its own retries, clearing a refused site's stored data, server
+error pages shown as they are, web processes that keep ending, and the sandbox around web
+content."""
 
 import os
 import signal
 import socket
+import sqlite3
 import subprocess
 import time
 import unittest
@@ -191,6 +193,74 @@ class SlowAndInsecurePageTest(ErrorPageTestCase):
                 self.close_with_yes(program)
 
 
+def cookie_store(data_home, cookies):
+    """Writes the engine's cookie store in `data_home` with `cookies`: (host, name, value)."""
+    folder = os.path.join(data_home, "kelvarin")
+    os.makedirs(folder, 0o700, exist_ok=True)
+    with sqlite3.connect(os.path.join(folder, "cookies.sqlite")) as database:
+        database.execute("CREATE TABLE moz_cookies (id INTEGER PRIMARY KEY, name TEXT, value TEXT,"
+                         " host TEXT, path TEXT, expiry INTEGER, lastAccessed INTEGER,"
+                         " isSecure INTEGER, isHttpOnly INTEGER, sameSite INTEGER)")
+        database.executemany(
+            "INSERT INTO moz_cookies (name, value, host, path, expiry, lastAccessed, isSecure,"
+            " isHttpOnly, sameSite) VALUES (?, ?, ?, '/', 4000000000, 0, 0, 0, 0)",
+            [(name, value, host) for host, name, value in cookies])
+    database.close()
+
+
+def stored_cookie_hosts(data_home):
+    """{(host, name)} of the stored cookies, read without taking the engine's locks."""
+    path = os.path.join(data_home, "kelvarin", "cookies.sqlite")
+    for _ in range(20):
+        try:
+            with sqlite3.connect(f"file:{path}?immutable=1", uri=True) as database:
+                return set(database.execute("SELECT host, name FROM moz_cookies").fetchall())
+        except sqlite3.DatabaseError:
+            time.sleep(0.1)
+    raise AssertionError(f"{path} could not be read")
+
+
+class RefusedRequestTest(ErrorPageTestCase):
+    """A server that refuses every request of the site for its size, which the site's stored
+    cookies make: the error page says so, and clears the site's stored data and tries again
+    only when the player presses its button."""
+
+    def test_clear_and_retry_clears_that_site_only_and_only_on_the_press(self):
+        for refusal in (431, 400):
+            with self.subTest(refusal=refusal):
+                # Within the cookie limits, over this server's 2 KB header line.
+                server = self.start_http_server(LAUNCHER_PAGES, header_line_limit=2048,
+                                                header_refusal=refusal)
+                data_home = scratch_dir("data-")
+                cookie_store(data_home, [("127.0.0.1", "big", "v" * 3000),
+                                         ("localhost", "other", "kept")])
+                address = server.url("/colour.html")
+                program = self.start_program({"client_web": address},
+                                             env={"XDG_DATA_HOME": data_home})
+                window = program.wait_window(title=TITLE)
+                self.origin = window.settled_geometry()
+                button = self.wait_error_page()
+                self.assertIn(f"cannot show {address}: the server refuses the request for its "
+                              f"size ({refusal})", program.output())
+
+                # Nothing is cleared, and nothing tried again, without the press.
+                time.sleep(3)
+                self.assertEqual(stored_cookie_hosts(data_home),
+                                 {("127.0.0.1", "big"), ("localhost", "other")})
+                self.assertNotIn("clearing", program.output())
+                refused = len(server.requests())
+
+                click(*button)
+                self.wait_page_shown()
+                [page] = server.requests()[refused:]
+                self.assertEqual(page["path"], "/colour.html")
+                self.assertNotIn("refused", page)
+                self.assertIsNone(page["cookie"])
+                self.assertEqual(stored_cookie_hosts(data_home), {("localhost", "other")})
+                self.assertIn("clearing the stored data of the site of", program.output())
+                program.stop()
+
+
 class CrashingPageTest(ErrorPageTestCase):
     def test_web_process_killed_five_times_ends_on_the_error_page(self):
         program, _ = self.launch()
@@ -278,6 +348,46 @@ class GameErrorPageTest(E2ETestCase):
 
 def rect_of(geometry):
     return (geometry.x, geometry.y, geometry.width, geometry.height)
+
+
+class GameRefusedRequestTest(E2ETestCase):
+    def test_a_refused_game_page_clears_its_own_site_only_on_the_press(self):
+        launcher_server = self.start_http_server(HANDOVER_PAGES)
+        game_server = self.start_http_server(HANDOVER_PAGES, header_line_limit=2048)
+        data_home = scratch_dir("data-")
+        # The game's site (localhost) has cookies its server refuses; the launcher's has its own.
+        cookie_store(data_home, [("localhost", "big", "v" * 3000),
+                                 ("127.0.0.1", "launcher", "kept")])
+        game_url = f"http://localhost:{game_server.port}/game.html"
+        query = urllib.parse.urlencode({"game": game_url})
+        program = self.start_program({"client_web": launcher_server.url("/launcher.html?" + query)},
+                                     env={"XDG_DATA_HOME": data_home})
+        launcher = program.wait_window(title=TITLE)
+        origin = launcher.settled_geometry()
+        play = (origin.x + PANEL_POINT[0], origin.y + PANEL_POINT[1])  # clear of its label
+        shot = self.wait_for_screen(
+            lambda shot: colour_distance(shot.pixel(*play), PLAY_BUTTON) <= TOLERANCE, timeout=20)
+        self.assertLessEqual(colour_distance(shot.pixel(*play), PLAY_BUTTON), TOLERANCE)
+        click(*play)
+        game = program.wait_window(title=GAME_TITLE, timeout=30)
+        wait_until(lambda: f"cannot show {game_url}: the server refuses the request for its size"
+                   in program.output(), 30, what="the refused game page in the log")
+        wait_until(lambda: program.windows() == [game], what="the launcher to go")
+
+        def button_shown(shot):
+            return find_colour(shot, rect_of(game.geometry()), RETRY, step=8)
+        shot = self.wait_for_screen(button_shown, timeout=20)
+        button = button_shown(shot)
+        self.assertIsNotNone(button, "the error page with its button in the game window")
+        time.sleep(2)
+        self.assertEqual(stored_cookie_hosts(data_home),
+                         {("localhost", "big"), ("127.0.0.1", "launcher")}, "nothing cleared yet")
+
+        click(*button)
+        wait_until(lambda: any(request["path"] == "/game.html" and "refused" not in request
+                               for request in game_server.requests()), what="the game page")
+        self.assertEqual(stored_cookie_hosts(data_home), {("127.0.0.1", "launcher")})
+        self.assertEqual(program.windows(), [game])
 
 
 def writable_user_mounts(pid):

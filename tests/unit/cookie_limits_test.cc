@@ -53,11 +53,28 @@ TEST(CookieLimitsTest, TheLeastRecentlySetGoFirst) {
       {"too long a cookie, wherever it is",
        {{"a.test", 10}, {"a.test", kMaxCookieBytes + 1}, {"a.test", kMaxCookieBytes}},
        {1}},
+      {"a site's cookies past its header budget: the older go, however small",
+       {{"a.test", 4096}, {"a.test", 2100}, {"a.test", 10}, {"b.test", 4096}, {"b.test", 2000}},
+       {1, 2}},
+      {"a site's cookies that fill its header budget exactly",
+       {{"a.test", 3069}, {"a.test", 3069}, {"a.test", 1}},
+       {2}},
+      {"a cookie too long for anything takes nothing of the budget",
+       {{"a.test", kMaxCookieBytes + 1}, {"a.test", 4096}, {"a.test", 2000}},
+       {0}},
   };
+  static_assert(2 * (3069 + platform::kCookieHeaderBytesBesides) ==
+                platform::kMaxCookieHeaderBytesPerSite);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(CookiesOverLimits(c.newest_first), c.over);
   }
+
+  // A site's flood of large cookies leaves a Cookie header that fits an 8 KB header line.
+  const std::vector<StoredCookie> flood(200, StoredCookie{"a.test", kMaxCookieBytes});
+  const std::size_t kept = flood.size() - CookiesOverLimits(flood).size();
+  EXPECT_EQ(kept, 1u);
+  EXPECT_LE(std::string("Cookie: \r\n").size() + kept * (kMaxCookieBytes + 3), 8192u - 2048u);
 
   // Over the limit in all: twenty sites of 160 cookies each, the oldest sites' go.
   std::vector<StoredCookie> everywhere;

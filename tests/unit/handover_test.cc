@@ -495,11 +495,36 @@ TEST_F(HandOverTest, LoginsThatCannotBeKeptAreSaidOnceOverTheFirstLauncher) {
             "本次的登录信息在程序关闭后将不会保留。");
 }
 
+// A launcher address that can show no page is logged once per run, not again by each launcher
+// that comes back after the game window; an address changed meanwhile is said anew.
+TEST_F(HandOverTest, ALauncherAddressThatCanShowNoPageIsLoggedOncePerValue) {
+  WriteConfig("[qn]\nclient_web=javascript:void(0)\n");
+  testing::internal::CaptureStderr();
+  backend_.Then([&] { CallOutLink("t", "http://g.example/"); });
+  backend_.Then([&] { CloseGameWithYes(); });
+  backend_.Then([&] {
+    WriteConfig("[qn]\nclient_web=\n");
+    CallOutLink("t", "http://g.example/");
+  });
+  backend_.Then([&] { CloseGameWithYes(); });
+  backend_.Then([&] { CloseLauncherWithYes(); });
+  EXPECT_EQ(app_.Run(), 0);
+  const std::string log = testing::internal::GetCapturedStderr();
+  const auto count = [&](const std::string& text) {
+    std::size_t found = 0;
+    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_EQ(count("client_web=javascript:void(0) is no web address"), 1u) << log;
+  EXPECT_EQ(count("client_web= is empty"), 1u) << log;
+}
+
 // Unusable web folders: which are, and what the one box over the first launcher says.
 struct UnusableFoldersCase {
   bool data;
   bool cache;
   std::string text;
+  bool damaged_store = false;
 };
 
 class UnusableFoldersTest : public HandOverTest,
@@ -510,22 +535,30 @@ constexpr char kDataNotice[] =
     "本次的登录信息在程序关闭后将不会保留。";
 constexpr char kCacheNotice[] =
     "无法创建或写入缓存文件夹“/home/player/.cache/kelvarin”。本次运行将使用临时文件夹。";
+constexpr char kResetNotice[] =
+    "保存的登录信息已损坏，已移至“/home/player/.local/share/kelvarin/cookies.sqlite.damaged”。"
+    "登录信息已重置，请重新登录。";
 
 TEST_P(UnusableFoldersTest, AreSaidInOneBox) {
   if (GetParam().data) backend_.SetUnusableWebDataFolder("/home/player/.local/share/kelvarin");
   if (GetParam().cache) backend_.SetUnusableWebCacheFolder("/home/player/.cache/kelvarin");
+  if (GetParam().damaged_store) {
+    backend_.SetDamagedCookieStore("/home/player/.local/share/kelvarin/cookies.sqlite.damaged");
+  }
   backend_.Then([&] { CloseLauncherWithYes(); });
   EXPECT_EQ(app_.Run(), 0);
   ASSERT_EQ(backend_.Notices().size(), 1u);
   EXPECT_EQ(backend_.Notices().front().text, GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, UnusableFoldersTest,
-                         testing::Values(UnusableFoldersCase{true, false, kDataNotice},
-                                         UnusableFoldersCase{false, true, kCacheNotice},
-                                         UnusableFoldersCase{
-                                             true, true,
-                                             std::string(kDataNotice) + "\n" + kCacheNotice}));
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnusableFoldersTest,
+    testing::Values(UnusableFoldersCase{true, false, kDataNotice},
+                    UnusableFoldersCase{false, true, kCacheNotice},
+                    UnusableFoldersCase{true, true, std::string(kDataNotice) + "\n" + kCacheNotice},
+                    UnusableFoldersCase{false, false, kResetNotice, true},
+                    UnusableFoldersCase{false, true,
+                                        std::string(kResetNotice) + "\n" + kCacheNotice, true}));
 
 TEST_F(HandOverTest, ALauncherThatCannotBeMadeEndsTheProgramWithAFailure) {
   backend_.RefuseTopLevels(1);

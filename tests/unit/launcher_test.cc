@@ -1,6 +1,7 @@
 // The launcher on the headless desktop: skin window, overlay, web view, image buttons, keys.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,43 @@ INSTANTIATE_TEST_SUITE_P(
                     PageCase{"[qn]\nclient_web=error\n", std::string(kBuiltinLauncherUrl)},
                     PageCase{"[qn]\nclient_web=\n", ""},
                     PageCase{"[QN]\nCLIENT_WEB=\"http://a.example/x\"\n", "http://a.example/x"}));
+
+// A launcher address that can show no page is still used as it stands, and logged once with
+// its key and value, so the publisher can see the mistake.
+struct AddressCase {
+  const char* value;
+  const char* logged;  // null: nothing logged
+};
+
+class LauncherAddressTest : public ProductTest, public testing::WithParamInterface<AddressCase> {};
+
+TEST_P(LauncherAddressTest, LogsAnAddressThatCanShowNoPage) {
+  WriteConfig(std::string("[qn]\nclient_web=") + GetParam().value + "\n");
+  testing::internal::CaptureStderr();
+  backend_.Then([&] { PostClose(MainWindow()); });
+  EXPECT_EQ(app_.Run(), 0);
+  const std::string log = testing::internal::GetCapturedStderr();
+  if (!GetParam().logged) {
+    EXPECT_EQ(log.find("client_web"), std::string::npos) << log;
+    return;
+  }
+  const auto at = log.find(GetParam().logged);
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find("client_web", at + std::strlen(GetParam().logged)), std::string::npos)
+      << "said once: " << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, LauncherAddressTest,
+    testing::Values(
+        AddressCase{"", "config.ini: client_web= is empty"},
+        AddressCase{"javascript:alert(1)",
+                    "config.ini: client_web=javascript:alert(1) is no web address or local file"},
+        AddressCase{"data:text/html,hi", "client_web=data:text/html,hi is no web address"},
+        AddressCase{"launcher.example.com/micro", "client_web=launcher.example.com/micro is no"},
+        AddressCase{"http://", "client_web=http:// is no web address"},
+        AddressCase{"https://launcher.example.com/micro", nullptr},
+        AddressCase{"file:///opt/kelvarin/demo/index.html", nullptr}));
 
 TEST_F(LauncherTest, CloseButtonAsksAndOnlyYesEndsTheProgram) {
   backend_.QueueAnswer(platform::IDNO);

@@ -69,6 +69,8 @@ TEST(ComposeErrorPage, FillsTheDataElementWithKindHostAndTextsAsJson) {
       .insecure = {"I<", "i&"},
       .crashed = {"C", "c"},
       .retry = "R",
+      .too_large = {"L", "l"},
+      .clear_and_retry = "X",
   };
   const std::string page =
       R"(<script type="application/json">{/*failure*/}</script><p>{/*failure*/}</p>)";
@@ -89,6 +91,38 @@ TEST(ComposeErrorPage, FillsTheDataElementWithKindHostAndTextsAsJson) {
     EXPECT_EQ(platform::ComposeErrorPage("{/*failure*/}", c.failure, "", texts),
               std::string(R"({"kind":")") + c.kind + R"(","host":"","title":")" + c.title +
                   R"(","message":")" + c.message + R"(","retry":"R"})");
+  }
+  // A refused request's page: its button clears the site's data, and gives the token back.
+  EXPECT_EQ(platform::ComposeErrorPage("{/*failure*/}", PageFailure::kTooLarge, "a.test", texts,
+                                       "0f1e-2d3c"),
+            R"({"kind":"too-large","host":"a.test","title":"L","message":"l","retry":"X",)"
+            R"("token":"0f1e-2d3c"})");
+}
+
+TEST(IsRefusedForHeaderSize, Answers431AndTheServersWordsFor400) {
+  struct Case {
+    int status;
+    const char* body;
+    bool refused;
+  };
+  const Case cases[] = {
+      {431, "", true},
+      {431, "<h1>Line too long</h1>", true},
+      {400,
+       "<html>\r\n<head><title>400 Request Header Or Cookie Too Large</title></head>\r\n"
+       "<body>\r\n<center><h1>400 Bad Request</h1></center>\r\n",
+       true},
+      {400, "<p>Size of a request header field exceeds server limit.</p>", true},
+      {400, "REQUEST HEADER FIELDS TOO LARGE", true},
+      {400, "<h1>400 Bad Request</h1><p>missing parameter: id</p>", false},
+      {400, "", false},
+      {413, "Request Entity Too Large", false},
+      {200, "request header or cookie too large", false},
+      {500, "Request Header Or Cookie Too Large", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::IsRefusedForHeaderSize(c.status, c.body), c.refused)
+        << c.status << " " << c.body;
   }
 }
 
