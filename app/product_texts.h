@@ -14,6 +14,10 @@ inline constexpr char kLoginsNotKeptAfter[] = "”。本次的登录信息在程
 // Said with it, or alone, when the cache folder cannot be used; its path goes between the parts.
 inline constexpr char kCacheNotKeptBefore[] = "无法创建或写入缓存文件夹“";
 inline constexpr char kCacheNotKeptAfter[] = "”。本次运行将使用临时文件夹。";
+// The bar of a pop-up window: after the warning mark for a page that is not sent encrypted, and
+// on the button that gives the page's address to the user's browser.
+inline constexpr char kPopUpNotSecure[] = "不安全";
+inline constexpr char kPopUpOpenInBrowser[] = "在浏览器中打开";
 // Who the program is to the desktop: its name and its desktop entry's id, which the entry and the
 // metainfo in res/desktop carry as well.
 inline const platform::ProgramIdentity kProgramIdentity{.program_name = "kelvarin",

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/pop_up_windows.h"
 #include "platform/api/app.h"
 #include "platform/api/message.h"
 
@@ -19,6 +20,8 @@ class CTranslucentApp : public platform::WinApp {
   // logins will not be kept, when the folder meant for them cannot be used, and that the cache
   // lives in a temporary folder, when the cache folder cannot be used.
   void WarnIfLoginsCannotBeKept(platform::WindowId owner);
+  // The pop-up windows of the launcher's and the game's pages.
+  PopUpWindows& PopUps() { return pop_ups_; }
 
  protected:
   // Runs the first launcher, unless the user's program already runs (this start then ends with
@@ -33,6 +36,7 @@ class CTranslucentApp : public platform::WinApp {
 
   int exit_code_ = 0;
   bool warned_logins_not_kept_ = false;
+  PopUpWindows pop_ups_;
 };
 
 // The application object, as the platform's current application.
