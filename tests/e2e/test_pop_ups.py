@@ -16,6 +16,8 @@ from handover_util import descendants, running
 from kelvarin_e2e import (E2ETestCase, browser_urls, click, colour_distance, find_windows, key,
                           run, wait_until)
 from test_page_requests import LAUNCH_INTERVAL, saved_files
+from test_wayland import APP_ID, CLOSE_POINT, SwayTestCase
+from wayland_e2e import PROTOCOL_LOG_ENV, ProtocolLog, sway_windows, wait_sway_window
 
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages", "popups")
 LAUNCHER_TITLE = "Kelvarin"
@@ -219,3 +221,46 @@ class GamePopUpsTest(PopUpTestCase):
         self.assertEqual(self.program.wait_exit(timeout=15), 0, self.program.output())
         wait_until(lambda: not any(map(running, started)), 10,
                    what=f"the processes the program started ({started}) to end")
+
+
+class SwayPopUpsTest(SwayTestCase, PopUpTestCase):
+    """The launcher page's pop-ups on a Wayland compositor: their own toplevels with the
+    program's app id, children of the launcher's, signed in, answering their opener."""
+
+    def test_a_click_opens_a_signed_in_pop_up_and_another_site_answers_its_opener(self):
+        self.start_servers()
+        program = self.start_program(
+            {"client_web": f"{self.own_origin}/launcher.html?other={self.other_origin}"},
+            env=PROTOCOL_LOG_ENV)
+        launcher = self.launcher(program)
+        self.wait_report("loaded")
+        time.sleep(1)  # the page's frame loads
+        x, y, _, _ = launcher["content"]
+
+        def cell(name):
+            left, top, width, height = LAUNCHER_PAGE_RECT
+            column, row = CELLS[name]
+            return (x + left + (2 * column + 1) * width // 4,
+                    y + top + (2 * row + 1) * height // 4)
+
+        self.input.click(*cell("signin"))
+        pop_up = wait_sway_window(program, name="Sign in")
+        self.assertEqual(pop_up["app_id"], APP_ID)
+        self.assertEqual(pop_up["content"][2:], (SIGNIN_SIZE[0], SIGNIN_SIZE[1] + BAR_HEIGHT))
+        parents = ProtocolLog(program.output()).arguments("xdg_toplevel", "set_parent")
+        self.assertTrue(parents and parents[-1].startswith("xdg_toplevel@"), parents)
+        self.wait_report("signin-cookie-login=player1")
+        self.assertEqual(browser_urls(), [])
+
+        time.sleep(LAUNCH_INTERVAL)
+        self.input.click(*cell("relay"))
+        self.wait_report(f"message-signed-in-from-{self.other_origin}")
+        wait_until(lambda: not [window for window in sway_windows(program.pid)
+                                if window["name"] == "Relay"], 15, what="the relay pop-up to go")
+
+        # The launcher's close and Yes end the program, its pop-up with it.
+        self.input.click(x + CLOSE_POINT[0], y + CLOSE_POINT[1])
+        wait_sway_window(program, name=PROMPT_TITLE)
+        self.input.key("Return")
+        self.assertEqual(program.wait_exit(), 0, program.output()[-3000:])
+        self.assertEqual(sway_windows(program.pid), [])
