@@ -80,8 +80,13 @@ gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
 void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                             gpointer data) {
   auto& state = *static_cast<WebViewState*>(data);
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  if (!state.failures.AfterProcessEnded(reason)) return;
+  // Ending a stuck page's process also ends the pages of the views that share it (a pop-up and
+  // its opener, SharedWebProcess): those are loaded again as after a crash, without counting one.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+    if (state.loads.EndingProcess()) return;
+  } else if (!state.failures.AfterProcessEnded(reason)) {
+    return;
+  }
   state.backend.runtime().Post(Message::For(state.id, MessageKind::kWebProcessGone));
 }
 
