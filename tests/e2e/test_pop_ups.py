@@ -33,6 +33,8 @@ BAR_HEIGHT = 36
 OPEN_IN_BROWSER_POINT = (4 + 58, 18)
 # The sign-in pop-ups ask for a 300 x 200 page at (20, 20 + 40 n).
 SIGNIN_SIZE = (300, 200)
+# The game page's link to the service page covers its left half.
+LINK_COLOUR = (0x5a, 0x2a, 0x8a)
 SERVICE_COLOURS = {"file": (0x2a, 0x5a, 0x8a), "attachment": (0x8a, 0x5a, 0x2a),
                    "print": (0x2a, 0x8a, 0x5a)}
 
@@ -151,18 +153,42 @@ class GamePopUpsTest(PopUpTestCase):
     """A new window of the game page: its bar, the game window's rules inside it, and its end
     with the game window."""
 
-    def test_link_opens_a_pop_up_with_the_game_rules_that_closes_with_the_game_window(self):
+    def open_game_and_pop_up(self):
+        """The game window, and the pop-up that its page's link opens, with its page loaded."""
         self.start_servers()
         self.watcher = self.start_tray_watcher()
         self.program = self.start_program({"client_web": f"{self.own_origin}/launch.html"})
         [game] = wait_until(lambda: find_windows(pid=self.program.pid, title_re=GAME_TITLE_RE),
                             30, what="the game window")
         rect = game.settled_geometry()
-        time.sleep(2)  # the game page loads
+        self.wait_for_screen(lambda shot: colour_distance(
+            shot.pixel(rect.x + rect.width // 4, rect.y + rect.height // 2), LINK_COLOUR) <= 8,
+            timeout=20)
         click(rect.x + rect.width // 4, rect.y + rect.height // 2)
         pop_up = self.wait_pop_up("Service")
-        self.assert_program_window(pop_up, game)
         self.wait_report("service-loaded")
+        return game, pop_up
+
+    def test_f5_in_a_hung_pop_up_brings_it_back_and_the_game_page_with_it(self):
+        game, pop_up = self.open_game_and_pop_up()
+        area = pop_up.settled_geometry()
+        # A click on print(), which does nothing, gives the page the keys.
+        click(area.x + 5 * area.width // 6, area.y + area.height - 10)
+        time.sleep(0.5)
+        key("h")
+        time.sleep(1)
+        key("F5")
+        # The pop-up's page, stuck in its script, comes back in a fresh process; the game page,
+        # which shared that process, is loaded again too.
+        wait_until(lambda: reports(self.server).count("service-loaded") == 2, 20,
+                   what="the pop-up's page loaded again")
+        wait_until(lambda: self.server.paths().count("/game.html") == 2, 20,
+                   what="the game page loaded again")
+        self.assertEqual(set(self.program_windows()), {game, pop_up})
+
+    def test_link_opens_a_pop_up_with_the_game_rules_that_closes_with_the_game_window(self):
+        game, pop_up = self.open_game_and_pop_up()
+        self.assert_program_window(pop_up, game)
         area = pop_up.settled_geometry()
 
         def cell(name):
