@@ -1,10 +1,9 @@
 // What pages ask of the desktop beyond their own view: new windows, downloads, printing and the
 // context menu. New windows and downloads go where the view's page policy sends them: to pop-up
 // windows of the product's (gtk_popups.cc) or the user's default browser (which asks where to
-// save), through one gate for the whole process that
-// lets a page open one address for each click or key press of the user, at most one a second,
-// web addresses only. The engine's own print dialog never opens, and its context menu keeps only
-// the entries that stay in the page.
+// save), through one gate for the whole process that lets a page open one address for each click
+// or key press of the user, at most one a second, web addresses only. The engine's own print
+// dialog never opens, and its context menu keeps only the entries that stay in the page.
 #include "platform/api/browser_launch_gate.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_sandbox.h"
