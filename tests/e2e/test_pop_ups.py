@@ -28,6 +28,8 @@ LAUNCHER_PAGE_RECT = (363, 308, 658, 426)
 CLOSE_RECT = (1018, 249, 58, 88)
 # The launcher page's cells, two across and two down.
 CELLS = {"signin": (0, 0), "frame": (1, 0), "relay": (0, 1), "more": (1, 1)}
+CELL_COLOURS = {"signin": (0x2a, 0x5a, 0x8a), "frame": (0x8a, 0x2a, 0x5a),
+                "relay": (0x8a, 0x5a, 0x2a), "more": (0x5a, 0x8a, 0x2a)}
 # A pop-up's bar above its page, and the bar's button that opens the page in the browser.
 BAR_HEIGHT = 36
 OPEN_IN_BROWSER_POINT = (4 + 58, 18)
@@ -87,7 +89,12 @@ class LauncherPopUpsTest(PopUpTestCase):
         self.launcher = self.program.wait_window(title=LAUNCHER_TITLE)
         self.origin = self.launcher.settled_geometry()
         self.wait_report("loaded")
-        time.sleep(1)  # the page's frame loads
+        # Every cell shown, the other site's frame included, before anything is clicked.
+        for name, colour in CELL_COLOURS.items():
+            point = self.cell(name)
+            shot = self.wait_for_screen(
+                lambda shot: colour_distance(shot.pixel(*point), colour) <= 8, timeout=30)
+            self.assertColourNear(shot.pixel(*point), colour, 8, f"the {name} cell")
 
     def cell(self, name):
         left, top, width, height = LAUNCHER_PAGE_RECT
