@@ -25,6 +25,10 @@ inline constexpr char kCacheNotKeptAfter[] = "”。本次运行将使用临时�
 // were set aside at goes between the parts.
 inline constexpr char kLoginsResetBefore[] = "保存的登录信息已损坏，已移至“";
 inline constexpr char kLoginsResetAfter[] = "”。登录信息已重置，请重新登录。";
+// The bar of a pop-up window: after the warning mark for a page that is not sent encrypted, and
+// on the button that gives the page's address to the user's browser.
+inline constexpr char kPopUpNotSecure[] = "不安全";
+inline constexpr char kPopUpOpenInBrowser[] = "在浏览器中打开";
 // Who the program is to the desktop: its name and its desktop entry's id, which the entry and the
 // metainfo in res/desktop carry as well.
 inline const platform::ProgramIdentity kProgramIdentity{.program_name = "kelvarin",

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "game/pop_up_windows.h"
 #include "platform/api/app.h"
 #include "platform/api/message.h"
 
@@ -25,6 +26,8 @@ class CTranslucentApp : public platform::WinApp {
   // config.ini can show no page (it is empty, or no web address or local file), so the publisher
   // can see the mistake. The address is used as it stands; a different one is said again.
   void WarnIfLauncherAddressCannotWork(const std::string& url);
+  // The pop-up windows of the launcher's and the game's pages.
+  PopUpWindows& PopUps() { return pop_ups_; }
 
  protected:
   // Runs the first launcher, unless the user's program already runs (this start then ends with
@@ -40,6 +43,7 @@ class CTranslucentApp : public platform::WinApp {
   int exit_code_ = 0;
   bool warned_logins_not_kept_ = false;
   std::optional<std::string> warned_launcher_address_;
+  PopUpWindows pop_ups_;
 };
 
 // The application object, as the platform's current application.

@@ -63,7 +63,9 @@ bool CTzGameDlg::OnInitDialog() {
 }
 
 platform::PagePolicy CTzGameDlg::PagePolicyFor(int /*control_id*/) {
-  return GamePagePolicy([this](const std::string& url) { return MayPageGoTo(url); });
+  CTranslucentApp* app = TheApp();
+  return GamePagePolicy([this](const std::string& url) { return MayPageGoTo(url); },
+                        app ? app->PopUps().Opener() : platform::PopUpOpener{});
 }
 
 bool CTzGameDlg::PreTranslateMessage(const platform::Message& message) {

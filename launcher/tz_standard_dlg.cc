@@ -51,7 +51,9 @@ bool CTzStandardDlg::OnInitDialog() {
 }
 
 platform::PagePolicy CTzStandardDlg::PagePolicyFor(int control_id) {
-  return control_id == IDC_BROWSER ? LauncherPagePolicy() : platform::PagePolicy{};
+  if (control_id != IDC_BROWSER) return {};
+  CTranslucentApp* app = TheApp();
+  return LauncherPagePolicy(app ? app->PopUps().Opener() : platform::PopUpOpener{});
 }
 
 void CTzStandardDlg::OnCommand(int control_id) {

@@ -84,6 +84,12 @@ enum class MessageKind {
   kPageLeaveFullScreen,  // the web view's page left full screen (its own doing, or the engine's)
   kScaleChanged,         // the top-level now shows at another scale factor (another screen, new
                          // desktop settings)
+  // Of the web views of pop-up windows (ControlSpec::related_view):
+  kPageReadyToShow,   // the page may be shown; `point` and `size` are what it asked for on screen,
+                      // in logical pixels (window.open's features), a size of 0 where it asked none
+  kPageCloseRequest,  // the page's script called window.close()
+  kPageTitleChanged,  // `text` is the page's title now
+  kPageAddressChanged,  // `url` is the address the view shows now
 };
 
 struct Message {
@@ -96,6 +102,7 @@ struct Message {
   bool control = false;  // of a kKeyDown: the Ctrl key was held
   bool top_frame = true;
   std::string url;
+  std::string text;
   std::string method;
   std::vector<ScriptValue> args;
   ScriptCaller caller;  // of a kExternalCall

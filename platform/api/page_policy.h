@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/api/message.h"
+
 namespace platform {
 
 // Whether a view's top document may go to an address.
@@ -17,7 +19,20 @@ enum class NewWindows {
   // Web addresses (http:, https:) to the user's default browser, at most one for each click or
   // key press in a page and at most one a second (BrowserLaunchGate); the others are dropped.
   kDefaultBrowser,
+  // In pop-up windows of the product's own (PagePolicy::open_pop_up) whose views are related to
+  // this one: the same session and logins, and window.opener works. They take the same gesture
+  // as the browser above, and web addresses only. New windows of frames of another site than
+  // their top document, of a top document the view does not trust (TopDocumentTrust, views that
+  // offer window.external), and those the product turns down go to the default browser instead.
+  kPopUpWindows,
 };
+
+// Opens a pop-up window for a new window that the page of web view `opener` asks for, on `url`:
+// its web view is made with ControlSpec::related_view = `opener` before this returns, and stays
+// hidden until its page is ready to show (kPageReadyToShow). Returns that view, or kNoWindow when
+// the product opens no more (the address then goes to the default browser). It is called while
+// the engine waits for the answer: it makes the window and does nothing else with the windows.
+using PopUpOpener = std::function<WindowId(WindowId opener, const std::string& url)>;
 
 // What happens to a response the page would save rather than show (an attachment, a type the
 // view cannot show, a[download]). No view ever writes it to a file itself.
@@ -35,6 +50,8 @@ struct PagePolicy {
   // every address.
   NavigationDecider may_show;
   NewWindows new_windows = NewWindows::kDefaultBrowser;
+  // With NewWindows::kPopUpWindows: the product's pop-up windows.
+  PopUpOpener open_pop_up;
   Downloads downloads = Downloads::kDefaultBrowser;
   // The page may ask for full screen (the Fullscreen API); its requests and its leaving arrive as
   // kPageEnterFullScreen and kPageLeaveFullScreen, and the window itself changes only when its

@@ -85,7 +85,7 @@ class Runtime {
   bool QuitRequested() const { return quit_requested_; }
   int QuitCode() const { return quit_code_; }
 
-  // Called by the backend for each window it destroys.
+  // Called by the backend for each window it destroys. Top-levels it owned get a close request.
   void OnWindowDestroyed(WindowId window);
   // Called by the backend when the user starts the program again: the current main window
   // gets kAnotherStart.
@@ -102,6 +102,7 @@ class Runtime {
     WindowKind kind = WindowKind::kTopLevel;
     ControlKind control_kind = ControlKind::kPushButton;
     WindowId parent = kNoWindow;
+    WindowId owner = kNoWindow;  // top-levels: the one whose going closes this one
     int control_id = 0;
     std::uint32_t style = 0;
     Wnd* object = nullptr;

@@ -50,6 +50,9 @@ class WebViewBackend {
   // of it arrives (TopDocumentTrust).
   virtual void WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods,
                                  FrameRule own_frames) = 0;
+  // Hands the address the view shows to the user's default browser, when it is a web address:
+  // the user asked for it with a control of the program's own, so no page gesture is needed.
+  virtual void WebOpenInUserBrowser(WindowId view) = 0;
   // Takes the view's page out of full screen when it is in it; a kPageLeaveFullScreen follows.
   virtual void WebLeaveFullScreen([[maybe_unused]] WindowId view) {}
   // Silences the view's sound or brings it back. Its media keep playing either way.

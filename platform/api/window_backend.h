@@ -18,12 +18,21 @@ struct TopLevelSpec {
   bool resizable = false;
   bool layered = false;        // content is only what PushFrame supplies, with per-pixel alpha
   bool taskbar_button = true;  // shown in taskbars and pagers
+  // A top-level kept above `owner` (transient for it) that gets a close request when the owner
+  // goes.
+  WindowId owner = kNoWindow;
 };
 
 // What a window is. The runtime keeps it with each window's parent and control id, for the
 // backends as well: they keep only what is native to them.
 enum class WindowKind { kTopLevel, kLayer, kControl };
-enum class ControlKind { kPushButton, kImageButton, kWebView };
+// Labels show one line of text (SetTitle), cut short with an ellipsis where it does not fit,
+// after a mark (SetLabelMark).
+enum class ControlKind { kPushButton, kImageButton, kWebView, kLabel };
+
+// The desktop's own symbol before a label's text: none, a padlock for a secure connection, or a
+// warning for one that is not.
+enum class LabelMark { kNone, kSecure, kNotSecure };
 
 struct ControlSpec {
   ControlKind kind = ControlKind::kPushButton;
@@ -31,9 +40,14 @@ struct ControlSpec {
   Rect rect;  // in the parent's client coordinates
   bool visible = true;
   bool fill_parent = false;  // follows the parent's client area on every resize
+  int fill_parent_top = 0;   // with fill_parent: the height at the client area's top left free
   std::string text;
   // Web views: what their pages may do. The runtime keeps it with the view.
   PagePolicy page_policy;
+  // Web views: the view whose page asked for this one as a new window (PagePolicy::open_pop_up),
+  // while the backend waits for the answer. The new view shares its session and web process, and
+  // its page is that page's window.opener.
+  WindowId related_view = kNoWindow;
 };
 
 // How a top-level is shown. kShow maps it in its present state; kRestore leaves minimized,
@@ -66,6 +80,7 @@ class WindowBackend {
   virtual void MoveWindow(WindowId window, const Rect& rect) = 0;
   virtual Rect GetWindowRect(WindowId window) = 0;
   virtual void SetTitle(WindowId window, const std::string& title) = 0;
+  virtual void SetLabelMark(WindowId label, LabelMark mark) = 0;
   virtual void SetIcon(WindowId window, const Image& icon) = 0;
   virtual void BringToTop(WindowId window) = 0;
   // Device pixels per logical pixel where the window is shown (the desktop's scale factor).

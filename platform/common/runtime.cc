@@ -71,7 +71,8 @@ const Runtime::WindowRecord& Runtime::RecordOf(WindowId window) const {
 }
 
 WindowId Runtime::CreateTopLevel(const TopLevelSpec& request, std::uint32_t style) {
-  return Record(backend_->CreateTopLevel(request), {.kind = WindowKind::kTopLevel, .style = style});
+  return Record(backend_->CreateTopLevel(request),
+                {.kind = WindowKind::kTopLevel, .owner = request.owner, .style = style});
 }
 
 WindowId Runtime::CreateLayer(WindowId top_level) {
@@ -223,6 +224,10 @@ void Runtime::Send(const Message& message) {
     case MessageKind::kWebProcessGone:
     case MessageKind::kPageEnterFullScreen:
     case MessageKind::kPageLeaveFullScreen:
+    case MessageKind::kPageReadyToShow:
+    case MessageKind::kPageCloseRequest:
+    case MessageKind::kPageTitleChanged:
+    case MessageKind::kPageAddressChanged:
       DispatchControlNotification(message);
       return;
   }
@@ -254,6 +259,10 @@ void Runtime::OnWindowDestroyed(WindowId window) {
   if (it == windows_.end()) return;
   Wnd* object = it->second.object;
   windows_.erase(it);
+  // Queued rather than handled now: the backend is in the middle of destroying windows.
+  for (const auto& [owned, record] : windows_) {
+    if (record.owner == window) Post(Message::For(owned, MessageKind::kClose));
+  }
   std::erase_if(tray_icons_, [window](const auto& entry) { return entry.first.first == window; });
   if (!object) return;
   object->OnDestroy();

@@ -3,7 +3,8 @@
 // gtk_web_views.cc (web views, by their page policy), gtk_web_context.cc (the context they share),
 // gtk_page_reports.cc (what the program's own scripts in them report), gtk_view_retirement.cc
 // (views whose window goes), gtk_page_requests.cc (new windows, downloads, printing, context
-// menus), gtk_stuck_reload.cc (loads that must start even in a stuck page),
+// menus), gtk_popups.cc (the views of pop-up windows), gtk_labels.cc (label controls),
+// gtk_stuck_reload.cc (loads that must start even in a stuck page),
 // gtk_page_failures.cc (the views' error page), gtk_sandbox.cc (the web processes' sandbox),
 // gtk_view_zoom.cc (zoom, sound and the indicator over pages),
 // gtk_question.cc (yes/no boxes and notices), gtk_tray.cc (notification-area icons) and
@@ -86,6 +87,7 @@ class GtkBackend : public Backend {
   void MoveWindow(WindowId window, const Rect& rect) override;
   Rect GetWindowRect(WindowId window) override;
   void SetTitle(WindowId window, const std::string& title) override;
+  void SetLabelMark(WindowId label, LabelMark mark) override;
   void SetIcon(WindowId window, const Image& icon) override;
   void BringToTop(WindowId window) override;
   int GetScaleFactor(WindowId window) override;
@@ -108,6 +110,7 @@ class GtkBackend : public Backend {
   void WebShowIndicator(WindowId view, const std::string& text) override;
   bool KeptSoundOff() override;
   void KeepSoundOff(bool off) override;
+  void WebOpenInUserBrowser(WindowId view) override;
 
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;
@@ -150,8 +153,9 @@ class GtkBackend : public Backend {
 
   const ProgramIdentity& identity() const { return identity_; }
   const ErrorPageTexts& error_page_texts() const { return error_page_texts_; }
-  // Web views (gtk_web_views.cc), made as `policy` wants them.
-  GtkWidget* CreateWebView(NativeWindow& control, const PagePolicy& policy);
+  // Web views (gtk_web_views.cc), made as `request`'s page policy wants them, related to the
+  // view `request` names (gtk_popups.cc).
+  GtkWidget* CreateWebView(NativeWindow& control, const ControlSpec& request);
   // Takes the view away from the control for retirement (gtk_view_retirement.h).
   void ReleaseWebView(NativeWindow& control);
 
@@ -197,6 +201,11 @@ std::string ProgramDataFolder();
 // The interface `name` of D-Bus introspection `xml`, parsed once by each caller and kept for
 // the life of the process, as GDBus's own generated code does.
 GDBusInterfaceInfo* ParseInterfaceInfo(const char* xml, const char* name);
+
+// Label controls (gtk_labels.cc): the control's widget, the text inside it, and its mark.
+GtkWidget* CreateLabel(const std::string& text);
+GtkLabel* LabelText(GtkWidget* label);
+void ShowLabelMark(GtkWidget* label, LabelMark mark);
 
 // A pixbuf copy of an image with straight alpha (what GTK takes for icons).
 Owned<GdkPixbuf> PixbufFromImage(const Image& image);

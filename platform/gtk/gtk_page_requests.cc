@@ -1,9 +1,9 @@
 // What pages ask of the desktop beyond their own view: new windows, downloads, printing and the
-// context menu. New windows and downloads go where the view's page policy sends them: to the
-// user's default browser (which asks where to save), through one gate for the whole process that
-// lets a page open one address for each click or key press of the user, at most one a second,
-// web addresses only. The engine's own print dialog never opens, and its context menu keeps only
-// the entries that stay in the page.
+// context menu. New windows and downloads go where the view's page policy sends them: to pop-up
+// windows of the product's (gtk_popups.cc) or the user's default browser (which asks where to
+// save), through one gate for the whole process that lets a page open one address for each click
+// or key press of the user, at most one a second, web addresses only. The engine's own print
+// dialog never opens, and its context menu keeps only the entries that stay in the page.
 #include "platform/api/browser_launch_gate.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_sandbox.h"
@@ -20,12 +20,20 @@ BrowserLaunchGate& LaunchGate() {
   return gate;
 }
 
+// Whether the page may open `uri` elsewhere now; uses the user's gesture up when it may.
+bool Admitted(const char* uri) {
+  return uri && LaunchGate().Admit(uri, BrowserLaunchGate::Clock::now()) ==
+                    BrowserLaunchGate::Verdict::kLaunch;
+}
+
 // Hands `uri` to the user's default browser when the gate lets it through; drops it otherwise.
 void OpenInUserBrowser(const char* uri) {
-  if (!uri || LaunchGate().Admit(uri, BrowserLaunchGate::Clock::now()) !=
-                  BrowserLaunchGate::Verdict::kLaunch) {
-    return;
-  }
+  if (Admitted(uri)) LaunchUserBrowser(uri);
+}
+
+}  // namespace
+
+void LaunchUserBrowser(const char* uri) {
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return;
   g_autoptr(GdkAppLaunchContext) launch = gdk_display_get_app_launch_context(display);
@@ -36,10 +44,13 @@ void OpenInUserBrowser(const char* uri) {
                                           nullptr);
 }
 
+namespace {
+
 // A new window of `view`'s page, for `uri`.
 void OpenNewWindow(WebKitWebView* view, const char* uri) {
   switch (PolicyOfView(view).new_windows) {
     case NewWindows::kDefaultBrowser:
+    case NewWindows::kPopUpWindows:  // those that may not open one of its windows
       OpenInUserBrowser(uri);
       return;
   }
@@ -70,9 +81,17 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
 
 // --- New windows ---
 
-// window.open(). No window of the program opens for it.
+// window.open(), and links and forms aimed at a new window that the policy let through: a
+// pop-up window when the policy has them and the page may open one (gtk_popups.cc).
 GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
-  OpenNewWindow(view, webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (PolicyOfView(view).new_windows != NewWindows::kPopUpWindows || !MayOpenPopUp(view, action)) {
+    OpenNewWindow(view, uri);
+    return nullptr;
+  }
+  if (!Admitted(uri)) return nullptr;
+  if (GtkWidget* pop_up = OpenPopUp(view, uri)) return pop_up;
+  LaunchUserBrowser(uri);  // the product opens no more of them
   return nullptr;
 }
 
@@ -101,7 +120,9 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                         WebKitPolicyDecisionType type, gpointer) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
-      // Links and forms aimed at a new window (target="_blank" and unknown frame names).
+      // Links and forms aimed at a new window (target="_blank" and unknown frame names). Used,
+      // the decision brings the create signal, as window.open() does.
+      if (PolicyOfView(view).new_windows == NewWindows::kPopUpWindows) return FALSE;
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       OpenNewWindow(view, webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));

@@ -60,7 +60,9 @@ gboolean RecoveringLoads::OnOverdue(gpointer data) {
 }
 
 void RecoveringLoads::EndAndLoadAgain() {
+  ending_process_ = true;
   webkit_web_view_terminate_web_process(view_);
+  ending_process_ = false;
   webkit_web_view_load_uri(view_, uri_.c_str());
 }
 

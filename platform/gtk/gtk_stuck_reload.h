@@ -23,6 +23,9 @@ class RecoveringLoads {
   // The end of the content process is reported as WEBKIT_WEB_PROCESS_TERMINATED_BY_API, which is
   // no crash.
   void Load(const std::string& uri);
+  // Whether the content process ending now is this view's own recovery, which loads its page
+  // again itself.
+  bool EndingProcess() const { return ending_process_; }
 
  private:
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -33,6 +36,7 @@ class RecoveringLoads {
   SignalConnection load_handler_;
   SourceId overdue_;
   std::string uri_;  // the load under watch
+  bool ending_process_ = false;
 };
 
 }  // namespace platform::gtk

@@ -14,12 +14,12 @@ constexpr guint kUnloadDeadlineMs = 2000;
 
 class RetiringView {
  public:
-  explicit RetiringView(OwnedWidget view);
+  RetiringView(OwnedWidget view, bool end_process);
   ~RetiringView();
   RetiringView(const RetiringView&) = delete;
   RetiringView& operator=(const RetiringView&) = delete;
 
-  // Ends the view's web process and lets the view go; deletes this.
+  // Ends the view's web process, when it may, and lets the view go; deletes this.
   void Finish();
 
  private:
@@ -30,6 +30,7 @@ class RetiringView {
   WebKitWebView* web_view() const { return WEBKIT_WEB_VIEW(view_.get()); }
 
   OwnedWidget view_;
+  bool end_process_;
   SignalConnection load_handler_;
   SourceId due_;  // the source that finishes the retirement
 };
@@ -62,7 +63,8 @@ std::set<RetiringView*>& Retiring() {
   return retiring;
 }
 
-RetiringView::RetiringView(OwnedWidget view) : view_(std::move(view)) {
+RetiringView::RetiringView(OwnedWidget view, bool end_process)
+    : view_(std::move(view)), end_process_(end_process) {
   Retiring().insert(this);
   if (GtkWidget* parent = gtk_widget_get_parent(view_.get())) {
     gtk_container_remove(GTK_CONTAINER(parent), view_.get());
@@ -84,7 +86,7 @@ RetiringView::~RetiringView() {
 
 void RetiringView::Finish() {
   load_handler_ = {};
-  webkit_web_view_terminate_web_process(web_view());
+  if (end_process_) webkit_web_view_terminate_web_process(web_view());
   delete this;
 }
 
@@ -103,8 +105,8 @@ gboolean RetiringView::OnDue(gpointer self) {
 
 }  // namespace
 
-void RetireWebView(OwnedWidget view) {
-  new RetiringView(std::move(view));
+void RetireWebView(OwnedWidget view, bool end_process) {
+  new RetiringView(std::move(view), end_process);
 }
 
 void FinishRetiringWebViews() {

@@ -15,8 +15,9 @@ namespace platform::gtk {
 // Takes the web view `view` out of its window (the window may then be destroyed) and retires it: it
 // loads about:blank, which runs the page's unload handlers as closing the view would, answering any
 // dialog without showing one, and once that load has finished (or two seconds have passed) its
-// web process is ended and the view destroyed. No handler of the product's sees any of it.
-void RetireWebView(OwnedWidget view);
+// web process is ended, when `end_process` (no other view shares it: see SharedWebProcess), and
+// the view destroyed. No handler of the product's sees any of it.
+void RetireWebView(OwnedWidget view, bool end_process);
 
 // Ends the web processes of the views still being retired and destroys the views: the program
 // ends, and with it every loop that could finish a retirement. A page that hangs (a script that

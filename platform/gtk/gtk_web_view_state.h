@@ -1,11 +1,12 @@
 // What the GTK backend keeps with each of its web views, shared by the files that handle the
 // views' signals: gtk_web_views.cc (the views themselves), gtk_page_reports.cc (what the
 // program's own scripts report), gtk_page_requests.cc (new windows, downloads, printing, the
-// context menu).
+// context menu), gtk_popups.cc (the views of pop-up windows).
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,17 @@ namespace platform::gtk {
 // The script world of the program's own: page script can neither see nor forge what its scripts
 // report, such as the origin of the frame that calls.
 inline constexpr char kReportWorld[] = "kelvarin";
+
+// The views that share one web process: a view and those related to it (pop-ups, theirs).
+class SharedWebProcess {
+ public:
+  void Join() { ++views_; }
+  // A view leaves; true when it was the last, whose retirement may end the process.
+  bool Leave() { return --views_ == 0; }
+
+ private:
+  int views_ = 0;
+};
 
 struct WebViewState {
   WebViewState(GtkBackend& backend, WindowId id, WebKitWebView* view)
@@ -59,6 +71,8 @@ struct WebViewState {
   bool page_full_screen = false;                 // the page shows an element in full screen
   // Of views that offer window.external: whether their top document is their page's own doing.
   std::optional<TopDocumentTrust> top_trust;
+  // The views this view shares its web process with (gtk_popups.cc).
+  std::shared_ptr<SharedWebProcess> process;
   // Disconnected first when the state goes, before any of the above.
   std::vector<SignalConnection> handlers;
 };
@@ -78,6 +92,25 @@ void ReportNavigations(WebViewState& state);
 // Gives the view's pages window.external with `methods` (WebViewBackend::WebExposeExternal).
 void OfferExternal(WebViewState& state, const std::vector<ExternalMethod>& methods,
                    FrameRule own_frames);
+
+// Hands `uri` to the user's default browser, without asking the gate for pages' requests
+// (gtk_page_requests.cc).
+void LaunchUserBrowser(const char* uri);
+
+// Pop-up windows (gtk_popups.cc). The view that ControlSpec::related_view names, if any.
+WebKitWebView* RelatedView(GtkBackend& backend, const ControlSpec& request);
+// Which views a new view shares its web process with: those of `related`, when it is related to
+// one, or none yet. The view joins them.
+std::shared_ptr<SharedWebProcess> WebProcessFor(WebKitWebView* related);
+// Whether the page of `view` may open a pop-up window for `action`: a request of its top document
+// or of a frame of its site, when the top document is trusted.
+bool MayOpenPopUp(WebKitWebView* view, WebKitNavigationAction* action);
+// The view of a pop-up window the product opened for `view`'s page on `uri`; null when it opens
+// none.
+GtkWidget* OpenPopUp(WebKitWebView* view, const char* uri);
+// Reports what the page of a pop-up's view does to its window: ready to show, window.close(), its
+// title and address.
+void ReportPopUpPage(WebViewState& state);
 
 // The script resource `name` of the program's bundle (/kelvarin/SCRIPT/`name`), as text. The
 // program cannot run without its own scripts: a bundle without it is a fault of the build.

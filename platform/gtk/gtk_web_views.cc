@@ -80,8 +80,13 @@ gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
 void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                             gpointer data) {
   auto& state = *static_cast<WebViewState*>(data);
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  if (!state.failures.AfterProcessEnded(reason)) return;
+  // Ending a stuck page's process also ends the pages of the views that share it (a pop-up and
+  // its opener, SharedWebProcess): those are loaded again as after a crash, without counting one.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+    if (state.loads.EndingProcess()) return;
+  } else if (!state.failures.AfterProcessEnded(reason)) {
+    return;
+  }
   state.backend.runtime().Post(Message::For(state.id, MessageKind::kWebProcessGone));
 }
 
@@ -208,7 +213,8 @@ const PagePolicy& PolicyOfView(WebKitWebView* view) {
   return state ? state->policy() : kDefaults;
 }
 
-GtkWidget* GtkBackend::CreateWebView(NativeWindow& control, const PagePolicy& policy) {
+GtkWidget* GtkBackend::CreateWebView(NativeWindow& control, const ControlSpec& request) {
+  const PagePolicy& policy = request.page_policy;
   // The first view makes the web context, which waits for the sandbox's trial run, and starts
   // the drawing path's probe (ApplyDrawingPath): both after the first frame.
   ShowFirstFrames();
@@ -216,11 +222,15 @@ GtkWidget* GtkBackend::CreateWebView(NativeWindow& control, const PagePolicy& po
   Owned<WebKitUserContentManager> manager(webkit_user_content_manager_new());
   Owned<WebKitSettings> settings = SettingsFor(policy);
   Owned<WebKitWebsitePolicies> website_policies = WebsitePoliciesFor(policy);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
-                                            "user-content-manager", manager.get(), "settings",
-                                            settings.get(), "website-policies",
-                                            website_policies.get(), nullptr));
+  // A related view takes the context of the view it is related to, which is the shared one.
+  WebKitWebView* related = RelatedView(*this, request);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager.get(), "settings", settings.get(),
+      "website-policies", website_policies.get(), related ? "related-view" : "web-context",
+      related ? static_cast<gpointer>(related) : static_cast<gpointer>(SharedWebContext()),
+      nullptr));
   auto* state = new WebViewState(*this, control.id, view);
+  state->process = WebProcessFor(related);
   g_object_set_data_full(G_OBJECT(view), kStateKey, state,
                          [](gpointer data) { delete static_cast<WebViewState*>(data); });
 
@@ -242,14 +252,16 @@ GtkWidget* GtkBackend::CreateWebView(NativeWindow& control, const PagePolicy& po
   state->OnViewSignal("drag-leave", G_CALLBACK(OnDragLeave));
   state->OnViewSignal("enter-fullscreen", G_CALLBACK(OnFullScreenChange<true>));
   state->OnViewSignal("leave-fullscreen", G_CALLBACK(OnFullScreenChange<false>));
+  if (request.related_view != kNoWindow) ReportPopUpPage(*state);
   DressForLoading(view);
   return GTK_WIDGET(view);
 }
 
 void GtkBackend::ReleaseWebView(NativeWindow& control) {
   // Deleting the state disconnects every handler: nothing is reported while the view goes.
+  const bool last_of_process = StateOfView(WEBKIT_WEB_VIEW(control.widget.get()))->process->Leave();
   g_object_set_data(G_OBJECT(control.widget.get()), kStateKey, nullptr);
-  RetireWebView(std::move(control.widget));  // which destroys it
+  RetireWebView(std::move(control.widget), last_of_process);  // which destroys it
 }
 
 void GtkBackend::WebNavigate(WindowId view, const std::string& url) {

@@ -274,6 +274,9 @@ WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& request) {
   gtk_window_set_decorated(GTK_WINDOW(window), request.decorated);
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), !request.taskbar_button);
   gtk_window_set_skip_pager_hint(GTK_WINDOW(window), !request.taskbar_button);
+  if (NativeWindow* owner = Find(request.owner); owner && request.owner != native.id) {
+    gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(owner->widget.get()));
+  }
   gtk_widget_add_events(window, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                     GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
 
@@ -361,7 +364,10 @@ WindowId GtkBackend::CreateControl(WindowId parent_id, const ControlSpec& reques
       break;
     }
     case ControlKind::kWebView:
-      widget = CreateWebView(control, request.page_policy);
+      widget = CreateWebView(control, request);
+      break;
+    case ControlKind::kLabel:
+      widget = CreateLabel(request.text);
       break;
   }
   control.widget = OwnWidget(widget);
@@ -374,6 +380,7 @@ WindowId GtkBackend::CreateControl(WindowId parent_id, const ControlSpec& reques
     gtk_widget_set_halign(widget, GTK_ALIGN_FILL);
     gtk_widget_set_valign(widget, GTK_ALIGN_FILL);
     gtk_widget_set_size_request(widget, -1, -1);
+    gtk_widget_set_margin_top(widget, request.fill_parent_top);
     gtk_overlay_add_overlay(GTK_OVERLAY(parent->client), widget);
   } else if (container && GTK_IS_FIXED(container)) {
     gtk_fixed_put(GTK_FIXED(container), widget, request.rect.left, request.rect.top);
@@ -556,6 +563,15 @@ void GtkBackend::SetTitle(WindowId window, const std::string& title) {
   NativeWindow* native = Find(window);
   if (native && runtime_->ParentOf(window) == kNoWindow) {
     gtk_window_set_title(GTK_WINDOW(native->widget.get()), title.c_str());
+  } else if (native && runtime_->ControlKindOf(window) == ControlKind::kLabel) {
+    gtk_label_set_text(LabelText(native->widget.get()), title.c_str());
+  }
+}
+
+void GtkBackend::SetLabelMark(WindowId label, LabelMark mark) {
+  NativeWindow* native = Find(label);
+  if (native && runtime_->ControlKindOf(label) == ControlKind::kLabel) {
+    ShowLabelMark(native->widget.get(), mark);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/headless/headless_backend.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -91,6 +92,7 @@ WindowId HeadlessBackend::CreateTopLevel(const TopLevelSpec& wanted) {
   record.resizable = wanted.resizable;
   record.layered = wanted.layered;
   record.taskbar_button = wanted.taskbar_button;
+  record.owner = wanted.owner;
   stacking_.push_back(id);
   return id;
 }
@@ -105,13 +107,17 @@ WindowId HeadlessBackend::CreateLayer(WindowId top_level) {
 WindowId HeadlessBackend::CreateControl(WindowId parent, const ControlSpec& wanted) {
   Find(parent);
   if (KindOf(parent) == Kind::kControl) headless::FailLoudly("controls inside controls");
+  if (wanted.related_view != kNoWindow) ExpectWebView(wanted.related_view, "a related view of");
   const Rect client = GetWindowRect(parent);
   const WindowId id = next_id_++;
   WindowRecord& record = windows_[id];
   record.text = wanted.text;
   record.shown = wanted.visible;
   record.fill_parent = wanted.fill_parent;
-  record.rect = wanted.fill_parent ? Rect{0, 0, client.Width(), client.Height()} : wanted.rect;
+  record.fill_parent_top = wanted.fill_parent_top;
+  record.rect = wanted.rect;
+  if (wanted.fill_parent) FillParent(record, Size{client.Width(), client.Height()});
+  record.web.related_view = wanted.related_view;
   return id;
 }
 
@@ -215,13 +221,16 @@ void HeadlessBackend::Place(WindowId window, const Rect& before) {
   }
 }
 
+void HeadlessBackend::FillParent(WindowRecord& control, Size client) {
+  control.rect =
+      Rect{0, std::min(control.fill_parent_top, client.height), client.width, client.height};
+}
+
 void HeadlessBackend::FillChildren(WindowId parent, Size client) {
   for (WindowId id : runtime_->ChildrenOf(parent)) {
     if (KindOf(id) == Kind::kLayer) FillChildren(id, client);
     WindowRecord& record = Find(id);
-    if (KindOf(id) == Kind::kControl && record.fill_parent) {
-      record.rect = Rect{0, 0, client.width, client.height};
-    }
+    if (KindOf(id) == Kind::kControl && record.fill_parent) FillParent(record, client);
   }
 }
 
@@ -240,6 +249,13 @@ Rect HeadlessBackend::GetWindowRect(WindowId window) {
 
 void HeadlessBackend::SetTitle(WindowId window, const std::string& title) {
   Find(window).text = title;
+}
+
+void HeadlessBackend::SetLabelMark(WindowId label, LabelMark mark) {
+  if (runtime_->ControlKindOf(label) != ControlKind::kLabel) {
+    headless::FailLoudly("SetLabelMark on window " + std::to_string(label) + ", no label");
+  }
+  Find(label).mark = mark;
 }
 
 void HeadlessBackend::SetIcon(WindowId window, const Image& icon) {

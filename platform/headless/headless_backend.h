@@ -121,6 +121,14 @@ class HeadlessBackend : public Backend {
   bool RaisePageFullScreenRequest(WindowId view);
   // The page leaves full screen by itself: posts kPageLeaveFullScreen when it was in it.
   void RaisePageFullScreenExit(WindowId view);
+  // The page asks for a new window on `url` with the user's gesture: with a policy of pop-up
+  // windows the product's open_pop_up makes one, whose view this returns; kNoWindow otherwise
+  // (the address would go to the default browser).
+  WindowId RaiseNewWindow(WindowId view, const std::string& url);
+  // An event of the page of a pop-up's view: kPageReadyToShow (with `asked`, what window.open's
+  // features asked for), kPageCloseRequest, kPageTitleChanged (`text`). Posts it.
+  void RaisePopUpPageEvent(WindowId view, MessageKind kind, Rect asked = {},
+                           const std::string& text = {});
 
   // --- Input -------------------------------------------------------------------------------
   // The user clicks a visible push or image button: posts kCommand for it.
@@ -156,6 +164,7 @@ class HeadlessBackend : public Backend {
   void MoveWindow(WindowId window, const Rect& rect) override;
   Rect GetWindowRect(WindowId window) override;
   void SetTitle(WindowId window, const std::string& title) override;
+  void SetLabelMark(WindowId label, LabelMark mark) override;
   void SetIcon(WindowId window, const Image& icon) override;
   void BringToTop(WindowId window) override;
 
@@ -180,6 +189,7 @@ class HeadlessBackend : public Backend {
   // The kept sound state lasts as long as the backend, as the file lasts across starts.
   bool KeptSoundOff() override { return kept_sound_off_; }
   void KeepSoundOff(bool off) override { kept_sound_off_ = off; }
+  void WebOpenInUserBrowser(WindowId view) override;
 
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;
@@ -215,6 +225,8 @@ class HeadlessBackend : public Backend {
   headless::WindowRecord& ExpectWebView(WindowId view, const char* operation);
   // Applies a new rectangle to a top-level and reports the change as a window manager would.
   void Place(WindowId window, const Rect& rect);
+  // A control that fills its parent takes the client area of `client`'s size below its top.
+  static void FillParent(headless::WindowRecord& control, Size client);
   void FillChildren(WindowId parent, Size client);
   bool AnswerOpenQuestion();
   // Whether a press at `point` reaches `window`; throws where no press can happen.

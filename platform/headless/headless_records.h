@@ -33,9 +33,11 @@ struct WebViewRecord {
   std::string uri;                               // what the view reports as its current URI
   std::vector<ExternalMethod> external_methods;  // what window.external offers; none: no object
   FrameRule own_frames;  // the product's frames of the page's own site, with window.external
-  bool page_full_screen = false;  // the page shows an element in full screen
+  bool page_full_screen = false;      // the page shows an element in full screen
   bool muted = false;
   std::vector<std::string> indicators;  // texts shown over the page, in order
+  WindowId related_view = kNoWindow;  // the view whose page asked for this one as a new window
+  std::vector<std::string> opened_in_user_browser;  // addresses WebOpenInUserBrowser handed over
 };
 
 // A window's parent, kind and control id are the runtime's.
@@ -48,6 +50,7 @@ struct WindowRecord {
   bool resizable = false;
   bool layered = false;
   bool taskbar_button = false;
+  WindowId owner = kNoWindow;
   std::optional<Size> icon;  // size of the last icon set
   int icons_set = 0;
   std::shared_ptr<const Frame> frame;  // the last pushed frame
@@ -58,6 +61,8 @@ struct WindowRecord {
   // Controls.
   Rect rect;  // in the parent's client coordinates
   bool fill_parent = false;
+  int fill_parent_top = 0;
+  LabelMark mark = LabelMark::kNone;      // labels
   std::optional<ImageButtonRecord> look;  // image buttons, once a look is set
   WebViewRecord web;                      // web views
 };

@@ -84,6 +84,38 @@ void HeadlessBackend::RaiseNavigateComplete(WindowId view, const std::string& ur
   message.url = url;
   message.top_frame = top_frame;
   runtime_->Post(std::move(message));
+  if (top_frame && record.web.related_view != kNoWindow) {
+    Message address = Message::For(view, MessageKind::kPageAddressChanged);
+    address.url = url;
+    runtime_->Post(std::move(address));
+  }
+}
+
+WindowId HeadlessBackend::RaiseNewWindow(WindowId view, const std::string& url) {
+  ExpectWebView(view, "RaiseNewWindow");
+  const PagePolicy& policy = PolicyOf(view);
+  if (policy.new_windows != NewWindows::kPopUpWindows || !policy.open_pop_up) return kNoWindow;
+  const WindowId pop_up = policy.open_pop_up(view, url);
+  if (pop_up != kNoWindow) ExpectWebView(pop_up, "the view open_pop_up made").web.uri = url;
+  return pop_up;
+}
+
+void HeadlessBackend::RaisePopUpPageEvent(WindowId view, MessageKind kind, Rect asked,
+                                          const std::string& text) {
+  if (ExpectWebView(view, "RaisePopUpPageEvent").web.related_view == kNoWindow) {
+    headless::FailLoudly("RaisePopUpPageEvent on a view that is no pop-up's");
+  }
+  Message message = Message::For(view, kind);
+  message.point = asked.TopLeft();
+  message.size = Size{asked.Width(), asked.Height()};
+  message.text = text;
+  runtime_->Post(std::move(message));
+}
+
+void HeadlessBackend::WebOpenInUserBrowser(WindowId view) {
+  if (WindowRecord* record = FindWebView(view)) {
+    record->web.opened_in_user_browser.push_back(record->web.uri);
+  }
 }
 
 // Without an exposed external the page has no window.external; its call fails in the page and

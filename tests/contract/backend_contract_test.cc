@@ -135,6 +135,28 @@ TEST_F(BackendContractTest, DestroyingATopLevelReportsEveryWindowInsideItInnermo
   EXPECT_EQ(destroyed.back(), "top");
 }
 
+TEST_F(BackendContractTest, AnOwnedTopLevelIsAskedToCloseOnceItsOwnerHasGone) {
+  const WindowId owner = NewTopLevel();
+  platform::TopLevelSpec wanted;
+  wanted.rect = Rect::FromXYWH(120, 120, 300, 200);
+  wanted.resizable = true;
+  wanted.owner = owner;
+  const WindowId owned = runtime_.CreateTopLevel(wanted, platform::WS_OVERLAPPEDWINDOW);
+  ASSERT_NE(owned, platform::kNoWindow);
+  // A label of the owned window takes its text and mark, and keeps its place.
+  const WindowId label = NewControl(owned, ControlKind::kLabel, Rect::FromXYWH(4, 0, 160, 36));
+  backend_.SetTitle(label, "pay.example.com");
+  backend_.SetLabelMark(label, platform::LabelMark::kSecure);
+  EXPECT_EQ(backend_.GetWindowRect(label), Rect::FromXYWH(4, 0, 160, 36));
+  Present(owned, Presentation::kShow);
+
+  runtime_.DestroyWindow(owner);
+  EXPECT_TRUE(runtime_.IsWindow(owned)) << "asked through the queue, not destroyed at once";
+  runtime_.RunUntil([&] { return !runtime_.IsWindow(owned); });
+  EXPECT_FALSE(runtime_.IsWindow(owned));
+  EXPECT_FALSE(runtime_.IsWindow(label));
+}
+
 TEST_F(BackendContractTest, AWebViewReportsTheAddressItWasLastSentTo) {
   const WindowId top = NewTopLevel();
   const WindowId view = NewControl(top, ControlKind::kWebView, Rect::FromXYWH(0, 0, 320, 240));

@@ -284,8 +284,8 @@ def closed_port_url():
 
 
 class LauncherSilentPageTest(LauncherPageTestCase):
-    """The page never opens a dialog or a window of its own, and no launcher address, however
-    bad, keeps the launcher from coming up."""
+    """The page never opens a dialog, its new windows open in pop-up windows, and no launcher
+    address, however bad, keeps the launcher from coming up."""
 
     def test_script_dialogs_show_nothing_and_do_not_block_the_page(self):
         before = set(find_windows())
@@ -297,21 +297,24 @@ class LauncherSilentPageTest(LauncherPageTestCase):
         self.wait_page_shown(colour=(0x50, 0x30, 0x50))
         self.assert_no_new_windows(before | {window})
 
-    def test_new_window_links_go_to_the_default_browser(self):
+    def test_new_window_links_open_pop_up_windows_that_close_without_asking(self):
         self.launch("/links.html")
         left, top, width, height = PAGE_RECT
         link = (left + width // 4, top + height // 2)
         button = (left + 3 * width // 4, top + height // 2)
         self.wait_page_shown(colour=(0x3a, 0x6a, 0x3a), point=link)
         before = set(find_windows())
-        targets = {"target=_blank link": (link, "https://example.invalid/kelvarin-e2e/link"),
-                   "window.open": (button, "https://example.invalid/kelvarin-e2e/open")}
-        for name, (point, url) in targets.items():
+        for name, point in {"target=_blank link": link, "window.open": button}.items():
             with self.subTest(name):
                 click(*self.at(point))
-                wait_until(lambda: url in browser_urls(), what=f"{url} in the browser")
-                time.sleep(1.2)  # the browser takes one launch a second at most
-        self.assert_no_new_windows(before)
+                [pop_up] = wait_until(lambda: list(set(find_windows()) - before), 20,
+                                      what="a pop-up window")
+                # Over the launcher's page: closed, it goes without the exit prompt.
+                time.sleep(0.5)
+                pop_up.close()
+                self.assert_no_new_windows(before)
+                time.sleep(1.2)  # a page opens one window a second at most
+        self.assertEqual(browser_urls(), [], "none went to the browser")
         self.assertEqual(self.server.paths(), ["/links.html"], "the launcher stays on its page")
 
     def test_bad_launcher_address_still_brings_up_a_working_launcher(self):

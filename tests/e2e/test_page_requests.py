@@ -1,6 +1,6 @@
 """What pages ask of the desktop, in the launcher and in the game window: downloads go to the
 default browser and save nothing, print() opens nothing, a full-screen request is refused in the
-launcher and honoured in the game window, and one click opens at most one pop-up.
+launcher and honoured in the game window, and one click opens at most one pop-up window.
 
 Both windows show pages/requests/page.html: six cells, three across and two down (see the
 page), each of which reports what it did to its server as GET /report?what=..."""
@@ -104,21 +104,29 @@ class PageRequestsMixin:
         self.assertEqual(set(find_windows()), windows, "no window opened")
         self.assertTrue(self.program.running(), self.program.output())
 
-    def test_one_click_opening_100_popups_launches_the_browser_once(self):
+    def test_one_click_opening_100_popups_opens_one_pop_up_window(self):
         self.show_page()
         before = len(browser_urls())
+        own = set(find_windows(pid=self.program.pid))
+
+        def pop_ups():
+            return set(find_windows(pid=self.program.pid)) - own
         click(*self.cell("popups"))
         self.wait_report("popups-opened")
-        time.sleep(2)  # past the browser's interval: nothing more comes later
-        self.assertEqual(browser_urls()[before:], ["https://example.invalid/kelvarin-e2e/popup-0"])
-        # The next click opens the next one, and no more.
+        wait_until(pop_ups, 15, what="a pop-up window")
+        time.sleep(2)  # past the gate's interval: nothing more comes later
+        [first] = pop_ups()
+        # Closed, it goes without the exit question; the next click opens the next one, and no
+        # more.
+        first.close()
+        wait_until(lambda: not pop_ups(), 15, what="the pop-up window to go")
         click(*self.cell("popups"))
-        wait_until(lambda: len(browser_urls()) > before + 1, 15, what="a second launch")
+        wait_until(pop_ups, 15, what="a second pop-up window")
         time.sleep(2)
-        self.assertEqual(browser_urls()[before + 1:],
-                         ["https://example.invalid/kelvarin-e2e/popup-0"])
-        self.assert_still_usable()
-
+        self.assertEqual(len(pop_ups()), 1)
+        self.assertNotIn(first, pop_ups())
+        self.assertEqual(browser_urls()[before:], [], "none of them went to the browser")
+        self.assertTrue(self.program.running(), self.program.output())
 
 class LauncherRequestsTest(PageRequestsMixin, E2ETestCase):
     """The launcher's page asks for downloads, printing, full screen and pop-ups."""
