@@ -75,6 +75,7 @@ gboolean OnEndSignal(gpointer runtime) {
 
 GtkBackend::GtkBackend(ErrorPageTexts error_page_texts)
     : error_page_texts_(std::move(error_page_texts)) {
+  gdk_event_handler_set(DispatchEvent, this, nullptr);
   g_autoptr(GtkCssProvider) css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, kImageButtonCss, -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
@@ -92,6 +93,17 @@ GtkBackend::~GtkBackend() {
   while (!windows_.empty()) DestroyWindow(windows_.begin()->first);
   FinishRetiringWebViews();
   RemoveTemporaryFolders();
+  // GTK's own handler back, for a later backend in the same process.
+  gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
+                        nullptr);
+}
+
+void GtkBackend::DispatchEvent(GdkEvent* event, gpointer backend) {
+  auto* self = static_cast<GtkBackend*>(backend);
+  const GdkEventKey* outer = self->window_system_key_;  // a press whose handler runs a loop
+  if (event->type == GDK_KEY_PRESS) self->window_system_key_ = &event->key;
+  gtk_main_do_event(event);
+  self->window_system_key_ = outer;
 }
 
 void GtkBackend::Attach(Runtime& runtime) {

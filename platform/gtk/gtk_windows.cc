@@ -57,13 +57,9 @@ gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, WindowRef* ref) {
 }
 
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, WindowRef* ref) {
-  NativeWindow* window = ref->Find();
-  if (!window) return FALSE;
-  if (event->time == window->last_key_time && event->hardware_keycode == window->last_key_code) {
-    return FALSE;  // the same press handed back by the page: normal handling only
-  }
-  window->last_key_time = event->time;
-  window->last_key_code = event->hardware_keycode;
+  const NativeWindow* window = ref->Find();
+  // A press the page handed back unused was pre-translated when it came: normal handling only.
+  if (!window || !ref->backend->FromWindowSystem(event)) return FALSE;
   Message key = Message::For(ref->id, MessageKind::kKeyDown);
   key.key = VirtualKeyOf(event->keyval);
   key.native_event = event;

@@ -9,6 +9,7 @@ on the desktop's launcher earned."""
 
 import os
 import time
+import urllib.parse
 
 from kelvarin_e2e import E2ETestCase, scratch_dir, wait_until
 from wayland_e2e import (PROTOCOL_LOG_ENV, ProtocolLog, RemoteInput, TokenWindow, VirtualInput,
@@ -327,7 +328,8 @@ class SwayGameTest(SwayTestCase):
         return windows[0] if windows else None
 
     def loads(self):
-        return self.server.paths().count("/play.html")
+        return len([path for path in self.server.paths()
+                    if urllib.parse.urlsplit(path).path == "/play.html"])
 
     def log(self):
         return ProtocolLog(self.program.output())
@@ -366,6 +368,41 @@ class SwayGameTest(SwayTestCase):
                    what="the game window back in front")
         self.assertIn(token, self.activations())
         self.assertEqual(self.loads(), 2, "the game page was not loaded anew")
+
+    def keys(self):
+        """The keys the game page reported (pages/game/keys.js), in order."""
+        return [dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(path).query))["k"]
+                for path in self.server.paths() if path.startswith("/key?")]
+
+    def settle_keys(self):
+        """Presses a marker key and waits for the page to report it: every key before it has been
+        through the page and, unused, back to the window. Returns the keys before the marker."""
+        before = len(self.keys())
+        self.input.key("a")
+        wait_until(lambda: "a" in self.keys()[before:], 10, what="the page to report the marker")
+        time.sleep(0.3)  # reports travel on parallel connections; let any straggler land
+        return [name for name in self.keys()[before:] if name != "a"]
+
+    def test_rapid_f11_sequences_end_in_the_state_the_presses_ask_for(self):
+        # A game page busy for 100 ms with each key hands every unused key back to the window
+        # after the next ones were pressed; only the presses themselves switch.
+        self.open_game(tray_host=False, query="?busy=100")
+        self.settle_keys()
+        for names, seen, full in ((("F11", "Right"), ["F11", "ArrowRight"], True),
+                                  (("F11", "F11", "F11"), ["F11"] * 3, False)):
+            with self.subTest(keys=names):
+                self.input.key(*names)
+                self.assertEqual(self.settle_keys(), seen)
+                wait_until(lambda: self.game()["fullscreen"] == full, 5, what=f"full={full}")
+                time.sleep(0.5)
+                self.assertEqual(self.game()["fullscreen"], full, "the mode holds")
+        # Held for a second: GTK repeats the key, each repeat toggles again.
+        self.input.hold("F11", 1.0)
+        presses = self.settle_keys()
+        self.assertEqual(set(presses), {"F11"})
+        self.assertGreater(len(presses), 2, "the held key repeated")
+        full = len(presses) % 2 == 1
+        wait_until(lambda: self.game()["fullscreen"] == full, 5, what=f"full={full}")
 
     def test_f12_without_a_tray_host_minimizes_and_a_second_start_activates_it(self):
         self.minimize_and_start_again({})

@@ -13,6 +13,7 @@ Run as a helper process, it reads one JSON command a line on standard input and 
 with one JSON line on standard output once the compositor has seen it (a round trip):
     {"move": [x, y]}            {"press": 272}      {"release": 272}     (272: BTN_LEFT)
     {"key": 87}                 (87: KEY_F11, pressed and released)
+    {"down": 87}                {"up": 87}          (held down until released)
     {"token": "app.id"}         -> {"token": "..."}
 """
 
@@ -26,7 +27,8 @@ import sys
 
 BTN_LEFT = 0x110
 # evdev codes of the keys the tests press.
-KEYS = {"Return": 28, "Escape": 1, "Shift": 42, "F5": 63, "F11": 87, "F12": 88}
+KEYS = {"Return": 28, "Escape": 1, "Shift": 42, "F5": 63, "F11": 87, "F12": 88, "Right": 106,
+        "a": 30}
 
 _DISPLAY_ID = 1
 # Requests by interface: name -> opcode.
@@ -192,9 +194,9 @@ class VirtualInput:
             os.close(fd)
         return self.keyboard
 
-    def key(self, code):
+    def key(self, code, states=(1, 0)):
         keyboard = self._keyboard()
-        for state in (1, 0):
+        for state in states:
             self.time += 10
             self.connection.send(keyboard, _KEYBOARD["key"],
                                  struct.pack("<III", self.time, code, state))
@@ -236,6 +238,10 @@ def main():
             client.button(command["release"], False)
         elif "key" in command:
             client.key(command["key"])
+        elif "down" in command:
+            client.key(command["down"], states=(1,))
+        elif "up" in command:
+            client.key(command["up"], states=(0,))
         elif "token" in command:
             answer["token"] = client.token(command["token"])
         client.connection.roundtrip()

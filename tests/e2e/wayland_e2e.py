@@ -11,6 +11,7 @@ import queue
 import re
 import subprocess
 import threading
+import time
 
 from gi.repository import Gio, GLib
 
@@ -259,6 +260,12 @@ class VirtualInput(Helper):
         """Presses and releases each key (see wayland_client.KEYS)."""
         for name in names:
             self._command(key=KEYS[name])
+
+    def hold(self, name, seconds):
+        """Holds a key down: the program repeats it as the compositor's repeat rate says."""
+        self._command(down=KEYS[name])
+        time.sleep(seconds)
+        self._command(up=KEYS[name])
 
     def activation_token(self, app_id):
         """A fresh xdg-activation token from the compositor, as a launcher gets one."""
