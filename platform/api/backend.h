@@ -34,8 +34,8 @@ class Backend : public WindowBackend,
 
 // The real backend: GTK 3 with WebKitGTK, on Wayland where the session is Wayland's and on X11
 // otherwise. It honours the desktop's scale factor: sizes stay in logical pixels, drawing is at
-// device resolution. Null when no display can be opened. The headless backend is constructed
-// directly by tests (headless/). Its web views' error page says `error_page_texts`.
+// device resolution. Null when no display can be opened, said on stderr. The headless backend is
+// constructed directly by tests (headless/). Its web views' error page says `error_page_texts`.
 std::unique_ptr<Backend> CreateGtkBackend(ErrorPageTexts error_page_texts);
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <csignal>
 
 #include "platform/api/icon.h"
+#include "platform/api/log.h"
+#include "platform/api/no_display.h"
 #include "platform/gtk/gtk_user_folders.h"
 #include "platform/gtk/gtk_view_retirement.h"
 #include "platform/gtk/gtk_wayland.h"
@@ -42,7 +44,10 @@ std::unique_ptr<Backend> CreateGtkBackend(ErrorPageTexts error_page_texts) {
   // start-up derives the class from it, so the class is set after that, before any window. On
   // Wayland the entry's id is the windows' app id.
   g_set_prgname("kelvarin");
-  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  if (!gtk_init_check(nullptr, nullptr)) {
+    LogLine({NoDisplayText(CurrentDisplaySettings())});
+    return nullptr;
+  }
   gdk_set_program_class(kDesktopId);
   gtk::wayland::UseAppId(kDesktopId);
   auto backend = std::make_unique<gtk::GtkBackend>(std::move(error_page_texts));

@@ -309,13 +309,19 @@ class SwayStartTest(SwayTestCase):
         log = ProtocolLog(program.output())
         [launcher] = log.surfaces_titled(LAUNCHER_TITLE)
         self.assertEqual(log.activations()[:1], [(token, launcher)])
+        if os.environ.get("KELVARIN_E2E_SANDBOX") == "1":
+            # sway has no settings portal, a normal desktop: GTK in the sandboxed web processes
+            # warns of it, and the program says once what those warnings mean.
+            explained = "kelvarin: the desktop offers no settings portal ("
+            wait_until(lambda: explained in program.output(), 10, what="the portal explained")
+            self.assertEqual(program.output().count(explained), 1)
 
 
 class SwayGameTest(SwayTestCase):
-    def open_game(self, tray_host, env=None):
+    def open_game(self, tray_host, env=None, query=""):
         self.watcher = self.start_tray_watcher() if tray_host else None
         self.server = self.start_http_server(GAME_PAGES)
-        self.program = self.start_program({"client_web": self.server.url("/launch.html")},
+        self.program = self.start_program({"client_web": self.server.url("/launch.html" + query)},
                                           env=dict(PROTOCOL_LOG_ENV, **(env or {})))
         game = wait_sway_window(self.program, name=GAME_TITLE, timeout=30)
         self.assertEqual(game["app_id"], APP_ID)
