@@ -78,3 +78,13 @@ class NoDisplayTest(E2ETestCase):
                 self.assertEqual(program.wait_exit(), 1, program.output())
                 self.assertIn(f"kelvarin: cannot open a display: {said} The program needs a "
                               "graphical session, Wayland or X11\n", program.output())
+
+    def test_scripts_run_says_it_needs_a_graphical_session(self):
+        script = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+            os.path.abspath(__file__)))), "scripts", "run")
+        environment = {name: value for name, value in os.environ.items()
+                       if name not in ("WAYLAND_DISPLAY", "DISPLAY")}
+        result = subprocess.run([script], env=environment, capture_output=True, text=True,
+                                timeout=30, check=False)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("neither WAYLAND_DISPLAY (Wayland) nor DISPLAY (X11) is set", result.stderr)

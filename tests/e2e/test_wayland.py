@@ -16,6 +16,7 @@ from wayland_e2e import (PROTOCOL_LOG_ENV, ProtocolLog, RemoteInput, TokenWindow
                          region_contains, sway_windows, wait_sway_window)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
 PAGES = os.path.join(HERE, "pages")
 GAME_PAGES = os.path.join(PAGES, "game")
 APP_ID = "io.kelvarin.Launcher"
@@ -315,6 +316,25 @@ class SwayStartTest(SwayTestCase):
             explained = "kelvarin: the desktop offers no settings portal ("
             wait_until(lambda: explained in program.output(), 10, what="the portal explained")
             self.assertEqual(program.output().count(explained), 1)
+
+
+class SwayRunScriptTest(E2ETestCase):
+    """scripts/run, the README's first command, on a Wayland session without any X server."""
+
+    def test_starts_the_launcher_on_the_demo_page(self):
+        self.assertNotIn("DISPLAY", os.environ, "the session has no X server")
+        # The script builds in the tests' own build folder (nothing to do there) and writes its
+        # config.ini beside the program.
+        build = os.path.dirname(os.path.realpath(os.environ["KELVARIN_BINARY"]))
+        program = self.start_program(launch=os.path.join(REPO, "scripts", "run"),
+                                     env={"KELVARIN_BUILD_DIR": build})
+        launcher = wait_sway_window(program, name=LAUNCHER_TITLE, timeout=120)
+        self.assertEqual(launcher["app_id"], APP_ID)
+        wait_until(lambda: [window for window in sway_windows(program.pid)
+                            if window["content"][2:] == SKIN_SIZE], 10,
+                   what="the launcher at the skin's size")
+        with open(os.path.join(build, "config.ini"), encoding="utf-8") as config:
+            self.assertIn("/demo/launcher/index.html", config.read())
 
 
 class SwayGameTest(SwayTestCase):
