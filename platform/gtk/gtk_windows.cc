@@ -282,6 +282,8 @@ WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& request) {
     }
     gtk_widget_set_app_paintable(window, TRUE);
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    // Its pixels are all it shows: no frame of the compositor's round them either.
+    wayland::DrawsOwnDecorations(GTK_WINDOW(window));
     native.content = gtk_drawing_area_new();
     gtk_widget_set_size_request(native.content, request.rect.Width(), request.rect.Height());
     Connect(native.content, "draw", OnFrameDraw, this, native.id);

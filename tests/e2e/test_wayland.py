@@ -261,6 +261,8 @@ class SwayLauncherTest(SwayTestCase):
         launcher = self.launcher(program)
         self.assertEqual(launcher["app_id"], APP_ID)
         self.assertTrue(launcher["floating"], "sway floats a window of a fixed size")
+        # The launcher draws its own decorations (none): sway adds no title bar and no border.
+        self.assertEqual(launcher["frame"], ("csd", launcher["content"]))
         x, y, _, _ = launcher["content"]
 
         # sway keeps a click on a floating window's pixels outside its input region for itself
@@ -365,6 +367,7 @@ class SwayGameTest(SwayTestCase):
 
     def test_keys_and_the_tray_and_a_second_start_bring_it_back(self):
         self.open_game(tray_host=True)
+        self.assertEqual(self.game()["frame"][0], "normal", "the game window keeps sway's frame")
         self.input.key("F11")
         wait_until(lambda: self.game()["fullscreen"], 5, what="full screen")
         self.input.key("F11")
