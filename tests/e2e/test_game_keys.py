@@ -285,16 +285,16 @@ class GameKeySequencesTest(GameWindowTestCase):
                 self.assertEqual(self.new_keys(), [("play", name) for name in seen])
                 self.assert_mode(mode)
 
-        # Held for a second: every auto-repeated press toggles again, so the presses that the
-        # page received (the first and its repeats) decide the mode.
+        # Held: every auto-repeated press toggles again. Keys repeat after 500 ms, once a second,
+        # so F11 held for a second is pressed twice.
+        run("xset", "r", "rate", "500", "1")
         run("xdotool", "keydown", "F11")
         time.sleep(1.0)
         run("xdotool", "keyup", "F11")
         self.sync_keys()
-        presses = self.new_keys()
-        self.assertEqual(set(presses), {("play", "F11")})
-        self.assertGreater(len(presses), 2, "the held key repeated")
-        self.wait_mode(FULL if len(presses) % 2 else WINDOWED)
+        self.assertEqual(self.new_keys(), [("play", "F11")] * 2)
+        self.wait_mode(WINDOWED)
+        self.assert_mode(WINDOWED)
         self.assert_only_game_window()
 
 

@@ -11,7 +11,7 @@ import os
 import time
 import urllib.parse
 
-from kelvarin_e2e import E2ETestCase, scratch_dir, wait_until
+from kelvarin_e2e import E2ETestCase, run, scratch_dir, wait_until
 from wayland_e2e import (PROTOCOL_LOG_ENV, ProtocolLog, RemoteInput, TokenWindow, VirtualInput,
                          region_contains, sway_windows, wait_sway_window)
 
@@ -403,6 +403,11 @@ class SwayGameTest(SwayTestCase):
         return [dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(path).query))["k"]
                 for path in self.server.paths() if path.startswith("/key?")]
 
+    def toggles(self):
+        """The game window's requests to enter full screen and to leave it (maximized), in order."""
+        return [method for interface, _id, method, _arguments in self.log().requests
+                if interface == "xdg_toplevel" and method in ("set_fullscreen", "set_maximized")]
+
     def settle_keys(self):
         """Presses a marker key and waits for the page to report it: every key before it has been
         through the page and, unused, back to the window. Returns the keys before the marker."""
@@ -414,7 +419,10 @@ class SwayGameTest(SwayTestCase):
 
     def test_rapid_f11_sequences_end_in_the_state_the_presses_ask_for(self):
         # A game page busy for 100 ms with each key hands every unused key back to the window
-        # after the next ones were pressed; only the presses themselves switch.
+        # after the next ones were pressed; only the presses themselves switch. Keys repeat
+        # after 500 ms, once a second: F11 held for a second is pressed twice.
+        run("swaymsg", "input", "type:keyboard", "repeat_delay", "500")
+        run("swaymsg", "input", "type:keyboard", "repeat_rate", "1")
         self.open_game(tray_host=False, query="?busy=100")
         self.settle_keys()
         for names, seen, full in ((("F11", "Right"), ["F11", "ArrowRight"], True),
@@ -425,13 +433,16 @@ class SwayGameTest(SwayTestCase):
                 wait_until(lambda: self.game()["fullscreen"] == full, 5, what=f"full={full}")
                 time.sleep(0.5)
                 self.assertEqual(self.game()["fullscreen"], full, "the mode holds")
-        # Held for a second: GTK repeats the key, each repeat toggles again.
+        # Held: GTK repeats the key with the first press's time, and the repeat toggles again.
+        # (The engine keeps a held key from the page here, so the page reports none; what the
+        # window asked of sway shows the presses.)
+        before = len(self.toggles())
         self.input.hold("F11", 1.0)
-        presses = self.settle_keys()
-        self.assertEqual(set(presses), {"F11"})
-        self.assertGreater(len(presses), 2, "the held key repeated")
-        full = len(presses) % 2 == 1
-        wait_until(lambda: self.game()["fullscreen"] == full, 5, what=f"full={full}")
+        self.settle_keys()
+        self.assertEqual(self.toggles()[before:], ["set_fullscreen", "set_maximized"])
+        wait_until(lambda: not self.game()["fullscreen"], 5, what="full screen left")
+        time.sleep(0.5)
+        self.assertFalse(self.game()["fullscreen"], "the mode holds")
 
     def test_f12_without_a_tray_host_minimizes_and_a_second_start_activates_it(self):
         self.minimize_and_start_again({})
