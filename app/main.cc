@@ -14,7 +14,8 @@ CTranslucentApp the_app;
 int main() {
   // The skin is all the launcher needs for its first frame; it is decoded while GTK starts.
   DecodeSkinAhead(IDB_LAUNCHER_SKIN, kPngResourceType);
-  std::unique_ptr<platform::Backend> backend = platform::CreateGtkBackend(kErrorPageTexts);
+  std::unique_ptr<platform::Backend> backend =
+      platform::CreateGtkBackend(kProgramIdentity, kErrorPageTexts);
   if (!backend) return 1;  // it said why
   platform::Runtime runtime(std::move(backend));
   return the_app.Run();

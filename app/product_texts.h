@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/api/page_failure.h"
+#include "platform/api/program_identity.h"
 
 inline constexpr char kProductName[] = "Kelvarin";
 inline constexpr char kExitPromptText[] = "即将退出Kelvarin，是否继续？";
@@ -13,6 +14,11 @@ inline constexpr char kLoginsNotKeptAfter[] = "”。本次的登录信息在程
 // Said with it, or alone, when the cache folder cannot be used; its path goes between the parts.
 inline constexpr char kCacheNotKeptBefore[] = "无法创建或写入缓存文件夹“";
 inline constexpr char kCacheNotKeptAfter[] = "”。本次运行将使用临时文件夹。";
+// Who the program is to the desktop: its name and its desktop entry's id, which the entry and the
+// metainfo in res/desktop carry as well.
+inline const platform::ProgramIdentity kProgramIdentity{.program_name = "kelvarin",
+                                                        .app_id = "io.kelvarin.Launcher"};
+
 // What a web view shows in place of a page that cannot be shown.
 inline const platform::ErrorPageTexts kErrorPageTexts{
     .unreachable = {"无法打开页面", "无法连接到服务器，请检查网络连接。网络恢复后将自动重试。"},

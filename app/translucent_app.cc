@@ -31,6 +31,7 @@ bool CTranslucentApp::InitInstance() {
   // A second start only brings the running program's window to the front: two programs would
   // share one cookie store and lose each other's logins.
   if (!platform::ClaimProgramInstance()) return false;
+  platform::PrepareWebViews();
   RunLauncher();
   return false;
 }

@@ -1,6 +1,7 @@
 #include "game/tz_game_dlg.h"
 
 #include "app/launcher_settings.h"
+#include "app/page_policies.h"
 #include "app/product_texts.h"
 #include "app/resource_ids.h"
 #include "app/translucent_app.h"
@@ -28,8 +29,7 @@ std::string ComposeGameTitle(const std::string& server_label) {
 }
 
 CTzGameDlg::CTzGameDlg(platform::Wnd* parent)
-    : platform::DHtmlDialog(IDD_GAME_DIALOG, IDR_HTML_GAME_START, parent,
-                            platform::BrowserUse::kGameClient) {}
+    : platform::DHtmlDialog(IDD_GAME_DIALOG, IDR_HTML_GAME_START, parent) {}
 
 void CTzGameDlg::SetLaunchParams(std::string url, std::string extra) {
   m_strGameUrl = std::move(url);
@@ -39,8 +39,6 @@ void CTzGameDlg::SetLaunchParams(std::string url, std::string extra) {
 
 bool CTzGameDlg::OnInitDialog() {
   platform::DHtmlDialog::OnInitDialog();
-  AllowPageFullScreen();
-  DecidePageNavigations([this](const std::string& url) { return MayPageGoTo(url); });
 
   m_hIcon = platform::LoadIcon(IDI_APPLICATION_ICON);
   g_nidTray.hWnd = GetSafeHwnd();
@@ -59,6 +57,10 @@ bool CTzGameDlg::OnInitDialog() {
   SetWindowText(ComposeGameTitle(m_strServerLabel));
   Navigate(m_strGameUrl);
   return true;
+}
+
+platform::PagePolicy CTzGameDlg::PagePolicyFor(int /*control_id*/) {
+  return GamePagePolicy([this](const std::string& url) { return MayPageGoTo(url); });
 }
 
 bool CTzGameDlg::PreTranslateMessage(const platform::Message& message) {

@@ -29,6 +29,8 @@ class CTzGameDlg : public platform::DHtmlDialog {
 
  protected:
   bool OnInitDialog() override;
+  // The game page's rules (GamePagePolicy), held to the game's addresses by MayPageGoTo.
+  platform::PagePolicy PagePolicyFor(int control_id) override;
   // F5, F11, F12, Escape, Enter and F10 anywhere in the window, the page included.
   bool PreTranslateMessage(const platform::Message& message) override;
   // Right-button clicks on the window's own surface do nothing.

@@ -1,6 +1,7 @@
 #include "launcher/tz_standard_dlg.h"
 
 #include "app/launcher_settings.h"
+#include "app/page_policies.h"
 #include "app/product_texts.h"
 #include "app/resource_ids.h"
 #include "app/translucent_app.h"
@@ -46,6 +47,10 @@ bool CTzStandardDlg::OnInitDialog() {
   // The browser has opened the web data store by now; if it could not keep logins, say so.
   TheApp()->WarnIfLoginsCannotBeKept(GetSafeHwnd());
   return true;
+}
+
+platform::PagePolicy CTzStandardDlg::PagePolicyFor(int control_id) {
+  return control_id == IDC_BROWSER ? LauncherPagePolicy() : platform::PagePolicy{};
 }
 
 void CTzStandardDlg::OnCommand(int control_id) {

@@ -21,6 +21,8 @@ class CTzStandardDlg : public CStandardDialog, public platform::AutomationObject
  protected:
   void DoDataExchange() override;
   bool OnInitDialog() override;
+  // The launcher page's rules (LauncherPagePolicy).
+  platform::PagePolicy PagePolicyFor(int control_id) override;
   // OK does nothing: it neither closes the launcher nor ends the overlay.
   void OnOK() override {}
   // Every page and frame gets window.external; calls count only from the top document and

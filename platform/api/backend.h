@@ -11,6 +11,7 @@
 
 #include "platform/api/desktop_backend.h"
 #include "platform/api/page_failure.h"
+#include "platform/api/program_identity.h"
 #include "platform/api/web_view_backend.h"
 #include "platform/api/window_backend.h"
 #include "platform/api/window_content_backend.h"
@@ -35,7 +36,9 @@ class Backend : public WindowBackend,
 // The real backend: GTK 3 with WebKitGTK, on Wayland where the session is Wayland's and on X11
 // otherwise. It honours the desktop's scale factor: sizes stay in logical pixels, drawing is at
 // device resolution. Null when no display can be opened, said on stderr. The headless backend is
-// constructed directly by tests (headless/). Its web views' error page says `error_page_texts`.
-std::unique_ptr<Backend> CreateGtkBackend(ErrorPageTexts error_page_texts);
+// constructed directly by tests (headless/). The desktop knows the program as `identity`; its web
+// views' error page says `error_page_texts`.
+std::unique_ptr<Backend> CreateGtkBackend(ProgramIdentity identity,
+                                          ErrorPageTexts error_page_texts);
 
 }  // namespace platform

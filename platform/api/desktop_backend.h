@@ -55,6 +55,8 @@ class DesktopBackend {
   // another already runs and has been asked to show its main window. Later starts reach this
   // one through Runtime::OnAnotherStart.
   virtual bool ClaimInstance() = 0;
+  // See platform::PrepareWebViews. Backends whose views need nothing found out first do nothing.
+  virtual void PrepareWebViews() {}
 
   // The full path of the running executable: the real one, unless a test backend places the
   // program elsewhere.

@@ -23,15 +23,11 @@ class AutomationObject {
                             const ScriptCaller& caller) = 0;
 };
 
-// What the dialog's own browser shows: pages as a browser tab does, or a game, whose page keeps
-// its timers at full speed while hidden and may play sound without a click.
-enum class BrowserUse { kPages, kGameClient };
-
 class DHtmlDialog : public Dialog {
  public:
-  // `html_resource_id` 0: no browser of the dialog's own.
-  DHtmlDialog(int template_id, int html_resource_id, Wnd* parent,
-              BrowserUse use = BrowserUse::kPages);
+  // `html_resource_id` 0: no browser of the dialog's own. Its page policy is
+  // PagePolicyFor(kDHtmlBrowserControlId).
+  DHtmlDialog(int template_id, int html_resource_id, Wnd* parent);
 
   // Starts a top-level navigation of the dialog's own browser.
   void Navigate(const std::string& url);
@@ -53,21 +49,14 @@ class DHtmlDialog : public Dialog {
                                   [[maybe_unused]] const std::string& url) {}
   // A web view's content process ended unexpectedly.
   virtual void OnWebProcessGone([[maybe_unused]] int control_id) {}
-  // The page of a web view that may go full screen entered it (`entered`) or left it.
+  // The page of a web view whose policy lets it go full screen entered it (`entered`) or left it.
   virtual void OnPageFullScreen([[maybe_unused]] int control_id, [[maybe_unused]] bool entered) {}
-  // Lets the page of the dialog's own browser ask for full screen; pages are refused it
-  // otherwise.
-  void AllowPageFullScreen();
   // Takes the page of the dialog's own browser out of full screen, when it is in it.
   void LeavePageFullScreen();
-  // Has `decide` judge each address the top document of the dialog's own browser is about to
-  // show (see WebViewBackend::WebDecideNavigations).
-  void DecidePageNavigations(NavigationDecider decide);
   void OnControlNotify(const Message& message) override;
 
  private:
   int html_resource_id_;
-  BrowserUse browser_use_;
   WindowId browser_ = kNoWindow;
   AutomationObject* external_ = nullptr;
 };

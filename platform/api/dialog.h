@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/api/dialog_template.h"
+#include "platform/api/page_policy.h"
 #include "platform/api/wnd.h"
 
 namespace platform {
@@ -34,6 +35,9 @@ class Dialog : public Wnd {
   // appearance need not wait for, and that should not wait for the window manager either.
   virtual void OnShowing() {}
   virtual void DoDataExchange() {}
+  // What the pages of the dialog's web view `control_id` may do, asked once as the view is made.
+  // The engine's defaults unless the dialog says otherwise.
+  virtual PagePolicy PagePolicyFor([[maybe_unused]] int control_id) { return {}; }
   // Attaches `member` to control `control_id` and hands it the template's initialisation data.
   void BindControl(int control_id, Wnd& member);
   virtual void OnOK();

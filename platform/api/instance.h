@@ -9,4 +9,10 @@ namespace platform {
 // means of telling is available, returns true and the program runs as if alone.
 bool ClaimProgramInstance();
 
+// Starts, off the start path, what the program's web views will want to know before the first of
+// them is made: whether the web engine's sandbox can run here, and how pages draw fastest on this
+// machine. Called once, by the program's start-up, once it knows it runs alone: a start that only
+// hands over to the running program never pays for it.
+void PrepareWebViews();
+
 }  // namespace platform

@@ -7,11 +7,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/api/backend.h"
 #include "platform/api/message.h"
+#include "platform/api/page_policy.h"
 
 namespace platform {
 
@@ -29,7 +31,12 @@ class Runtime {
   static Runtime& Current();
   static bool Exists();
 
-  Backend& backend() { return *backend_; }
+  // The backend by subject: each piece of the platform's common code takes the one interface it
+  // uses, never the whole backend, which stays the runtime's.
+  WindowBackend& windows() { return *backend_; }
+  WindowContentBackend& window_content() { return *backend_; }
+  WebViewBackend& web_views() { return *backend_; }
+  DesktopBackend& desktop() { return *backend_; }
 
   // Window creation through the backend, recorded in the window table.
   WindowId CreateTopLevel(const TopLevelSpec& request, std::uint32_t style);
@@ -47,6 +54,11 @@ class Runtime {
   std::vector<WindowId> ChildrenOf(WindowId parent) const;
   std::uint32_t StyleOf(WindowId window) const { return RecordOf(window).style; }
   void SetStyle(WindowId window, std::uint32_t style);
+  // The page policy of web view `view`, as its creator gave it; null for windows that are no web
+  // view. Backends ask it whenever a page asks something of them.
+  const PagePolicy* PagePolicyOf(WindowId view) const;
+  // Switches silent answers (PagePolicy::silent) of web view `view` on or off.
+  void SetPageSilent(WindowId view, bool silent);
 
   // Object attachment: messages for an attached window reach the object's handlers; those for
   // a window without an object (null detaches) get default processing (a close request destroys
@@ -92,6 +104,7 @@ class Runtime {
     int control_id = 0;
     std::uint32_t style = 0;
     Wnd* object = nullptr;
+    std::optional<PagePolicy> page_policy = std::nullopt;  // web views
   };
   // The window's record; a record of defaults (no parent, no object) for no window.
   const WindowRecord& RecordOf(WindowId window) const;

@@ -9,6 +9,7 @@
 namespace platform {
 
 void WebControlNavigate(WindowId view, const std::string& url);
+// Switches the silent answers of the view's page policy (PagePolicy::silent).
 void WebControlSetSilent(WindowId view, bool silent);
 std::string WebControlLocationUrl(WindowId view);
 

@@ -1,5 +1,8 @@
 // What a backend does with web views (controls of kind kWebView). Calls on windows that are no
-// web view do nothing. Part of the backend interface (backend.h).
+// web view do nothing. Part of the backend interface (backend.h). What each view's pages may do
+// is its page policy (page_policy.h), which the backend reads from the runtime whenever a page
+// asks (Runtime::PagePolicyOf), and from ControlSpec::page_policy for what is fixed when the view
+// is made.
 #pragma once
 
 #include <chrono>
@@ -10,15 +13,13 @@
 #include <vector>
 
 #include "platform/api/message.h"
+#include "platform/api/page_policy.h"
 
 namespace platform {
 
 // How long a reload the user asked for may wait for its load to start before the page is taken
 // for stuck in its script (WebNavigateAgain).
 inline constexpr std::chrono::seconds kStuckReloadGrace{2};
-
-// Whether a view's top document may go to an address.
-using NavigationDecider = std::function<bool(const std::string& url)>;
 
 // Whether a frame (its origin chain, see ScriptCaller) is of its top document's own site, by the
 // rule of the product that offers window.external.
@@ -43,27 +44,14 @@ class WebViewBackend {
   virtual void WebNavigateAgain(WindowId view, const std::string& url) = 0;
   virtual void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) = 0;
   virtual std::string WebGetUri(WindowId view) = 0;
-  // Silent: script dialogs, permission requests and HTTP authentication are answered without
-  // any dialog. Invalid TLS certificates are never accepted either way.
-  virtual void WebSetSilent(WindowId view, bool silent) = 0;
   // Gives the view's pages window.external with `methods`; their calls arrive as kExternalCall
   // messages, with the frame that made them (ScriptCaller), for the product to judge. A top
   // document that a frame `own_frames` refuses brought in is none of the page's doing: nothing
   // of it arrives (TopDocumentTrust).
   virtual void WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods,
                                  FrameRule own_frames) = 0;
-  // Lets the view's pages ask for full screen (the Fullscreen API). Their requests, and their
-  // leaving, arrive as kPageEnterFullScreen and kPageLeaveFullScreen; the window itself changes
-  // only when its owner presents it anew. Pages of other views are refused full screen, and so
-  // are all pages of a backend without full-screen pages.
-  virtual void WebAllowFullScreen([[maybe_unused]] WindowId view) {}
   // Takes the view's page out of full screen when it is in it; a kPageLeaveFullScreen follows.
   virtual void WebLeaveFullScreen([[maybe_unused]] WindowId view) {}
-  // Has `decide` judge each address the view's top document is about to show, the page's own
-  // navigations and those given to WebNavigate alike: an address it answers false for is not
-  // loaded, and the page stays as it was. It is called while the engine waits for the answer,
-  // so it decides and does nothing else with the windows.
-  virtual void WebDecideNavigations(WindowId view, NavigationDecider decide) = 0;
   // See UnusableWebDataFolder and UnusableWebCacheFolder.
   virtual std::optional<std::string> UnusableWebDataFolder() = 0;
   virtual std::optional<std::string> UnusableWebCacheFolder() = 0;

@@ -7,6 +7,7 @@
 #include "platform/api/geometry.h"
 #include "platform/api/image.h"
 #include "platform/api/message.h"
+#include "platform/api/page_policy.h"
 
 namespace platform {
 
@@ -31,10 +32,8 @@ struct ControlSpec {
   bool visible = true;
   bool fill_parent = false;  // follows the parent's client area on every resize
   std::string text;
-  // Web views: the view of a game client rather than of a browser tab. Its page's timers run at
-  // full speed while the window is hidden, minimized or covered, and it may play sound without
-  // a click. Other views keep the engine's defaults.
-  bool game_client = false;
+  // Web views: what their pages may do. The runtime keeps it with the view.
+  PagePolicy page_policy;
 };
 
 // How a top-level is shown. kShow maps it in its present state; kRestore leaves minimized,

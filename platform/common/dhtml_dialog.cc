@@ -6,8 +6,8 @@
 #include "platform/api/runtime.h"
 
 namespace platform {
-DHtmlDialog::DHtmlDialog(int template_id, int html_resource_id, Wnd* parent, BrowserUse use)
-    : Dialog(template_id, parent), html_resource_id_(html_resource_id), browser_use_(use) {}
+DHtmlDialog::DHtmlDialog(int template_id, int html_resource_id, Wnd* parent)
+    : Dialog(template_id, parent), html_resource_id_(html_resource_id) {}
 
 bool DHtmlDialog::OnInitDialog() {
   const bool result = Dialog::OnInitDialog();
@@ -18,37 +18,28 @@ bool DHtmlDialog::OnInitDialog() {
   request.control_id = kDHtmlBrowserControlId;
   request.rect = Rect::FromXYWH(0, 0, GetWindowRect().Width(), GetWindowRect().Height());
   request.fill_parent = true;
-  request.game_client = browser_use_ == BrowserUse::kGameClient;
+  request.page_policy = PagePolicyFor(kDHtmlBrowserControlId);
   browser_ = runtime.CreateControl(m_hWnd, request, WS_VISIBLE);
   if (auto page = FindResource(RT_HTML, html_resource_id_)) {
-    runtime.backend().WebLoadHtml(browser_, std::string(page->begin(), page->end()), "about:blank");
+    runtime.web_views().WebLoadHtml(browser_, std::string(page->begin(), page->end()),
+                                    "about:blank");
   }
   return result;
 }
 
 void DHtmlDialog::Navigate(const std::string& url) {
   if (Runtime::Current().IsWindow(browser_))
-    Runtime::Current().backend().WebNavigate(browser_, url);
+    Runtime::Current().web_views().WebNavigate(browser_, url);
 }
 
 void DHtmlDialog::NavigateAgain(const std::string& url) {
   if (Runtime::Current().IsWindow(browser_))
-    Runtime::Current().backend().WebNavigateAgain(browser_, url);
-}
-
-void DHtmlDialog::AllowPageFullScreen() {
-  if (Runtime::Current().IsWindow(browser_))
-    Runtime::Current().backend().WebAllowFullScreen(browser_);
+    Runtime::Current().web_views().WebNavigateAgain(browser_, url);
 }
 
 void DHtmlDialog::LeavePageFullScreen() {
   if (Runtime::Current().IsWindow(browser_))
-    Runtime::Current().backend().WebLeaveFullScreen(browser_);
-}
-
-void DHtmlDialog::DecidePageNavigations(NavigationDecider decide) {
-  if (Runtime::Current().IsWindow(browser_))
-    Runtime::Current().backend().WebDecideNavigations(browser_, std::move(decide));
+    Runtime::Current().web_views().WebLeaveFullScreen(browser_);
 }
 
 void DHtmlDialog::SetExternalDispatch(AutomationObject* object) {
@@ -56,7 +47,7 @@ void DHtmlDialog::SetExternalDispatch(AutomationObject* object) {
   if (!object || !CanAccessExternal()) return;
   Runtime& runtime = Runtime::Current();
   for (WindowId child : runtime.ChildrenOf(m_hWnd)) {
-    runtime.backend().WebExposeExternal(child, object->Methods(), object->OwnFrames());
+    runtime.web_views().WebExposeExternal(child, object->Methods(), object->OwnFrames());
   }
 }
 

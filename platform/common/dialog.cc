@@ -120,7 +120,7 @@ bool Dialog::CreateFromTemplate(WindowId host) {
   if (host != kNoWindow) {
     const WindowId top_level = runtime.TopLevelOf(host);
     window = runtime.CreateLayer(top_level);
-    const Rect covered = runtime.backend().GetWindowRect(top_level);
+    const Rect covered = runtime.windows().GetWindowRect(top_level);
     params = {covered.left, covered.top, covered.Width(), covered.Height(), style};
   } else {
     const Rect client =
@@ -166,6 +166,7 @@ void Dialog::CreateControls(const DialogTemplate& dialog) {
     request.rect = dialog.ToPixels(control.rect);
     request.visible = (control.style & WS_VISIBLE) != 0;
     request.text = control.text;
+    if (*kind == ControlKind::kWebView) request.page_policy = PagePolicyFor(control.id);
     Runtime::Current().CreateControl(m_hWnd, request, control.style);
   }
 }

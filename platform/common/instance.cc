@@ -5,7 +5,11 @@
 namespace platform {
 
 bool ClaimProgramInstance() {
-  return Runtime::Current().backend().ClaimInstance();
+  return Runtime::Current().desktop().ClaimInstance();
+}
+
+void PrepareWebViews() {
+  Runtime::Current().desktop().PrepareWebViews();
 }
 
 }  // namespace platform

@@ -7,7 +7,7 @@ namespace platform {
 int MessageBox(WindowId owner, const std::string& text, const std::string& caption,
                unsigned /*type*/) {
   Runtime& runtime = Runtime::Current();
-  std::unique_ptr<Question> question = runtime.backend().AskYesNo(owner, text, caption);
+  std::unique_ptr<Question> question = runtime.desktop().AskYesNo(owner, text, caption);
   runtime.RunUntil([&question] { return question->Answer().has_value(); });
   return question->Answer().value_or(IDNO);
 }

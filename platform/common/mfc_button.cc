@@ -86,7 +86,7 @@ void MFCButton::ApplyLook() {
   look.hand_cursor = hand_cursor_;
   look.transparent = m_bTransparent;
   look.tooltip = tooltip_;
-  runtime.backend().SetImageButtonLook(m_hWnd, look);
+  runtime.window_content().SetImageButtonLook(m_hWnd, look);
 }
 
 }  // namespace platform

@@ -22,7 +22,7 @@ std::string DesktopBackend::GetModuleFileName() {
 }
 
 std::string GetModuleFileName() {
-  return Runtime::Exists() ? Runtime::Current().backend().GetModuleFileName() : RunningImagePath();
+  return Runtime::Exists() ? Runtime::Current().desktop().GetModuleFileName() : RunningImagePath();
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/api/runtime.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/api/app.h"
 #include "platform/api/log.h"
@@ -79,11 +80,27 @@ WindowId Runtime::CreateLayer(WindowId top_level) {
 }
 
 WindowId Runtime::CreateControl(WindowId parent, const ControlSpec& request, std::uint32_t style) {
+  std::optional<PagePolicy> page_policy;
+  if (request.kind == ControlKind::kWebView) page_policy = request.page_policy;
   return Record(backend_->CreateControl(parent, request), {.kind = WindowKind::kControl,
                                                            .control_kind = request.kind,
                                                            .parent = parent,
                                                            .control_id = request.control_id,
-                                                           .style = style});
+                                                           .style = style,
+                                                           .page_policy = std::move(page_policy)});
+}
+
+const PagePolicy* Runtime::PagePolicyOf(WindowId view) const {
+  const auto found = windows_.find(view);
+  if (found == windows_.end() || !found->second.page_policy) return nullptr;
+  return &*found->second.page_policy;
+}
+
+void Runtime::SetPageSilent(WindowId view, bool silent) {
+  const auto found = windows_.find(view);
+  if (found != windows_.end() && found->second.page_policy) {
+    found->second.page_policy->silent = silent;
+  }
 }
 
 void Runtime::DestroyWindow(WindowId window) {

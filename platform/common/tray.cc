@@ -9,7 +9,7 @@ bool Shell_NotifyIcon(NotifyIconAction action, const NotifyIconData& data) {
   if (action == NotifyIconAction::kDelete) return runtime.RemoveTrayIcon(data.hWnd, data.uID);
   if (!runtime.IsWindow(data.hWnd) || !data.hIcon) return false;
   std::unique_ptr<TrayIcon> icon =
-      runtime.backend().AddTrayIcon(data.hWnd, static_cast<int>(data.uID), *data.hIcon,
+      runtime.desktop().AddTrayIcon(data.hWnd, static_cast<int>(data.uID), *data.hIcon,
                                     (data.uFlags & NIF_TIP) ? data.szTip : std::string());
   if (!icon) return false;
   runtime.SetTrayIcon(data.hWnd, data.uID, std::move(icon));

@@ -5,16 +5,16 @@
 namespace platform {
 
 void WebControlNavigate(WindowId view, const std::string& url) {
-  if (Runtime::Current().IsWindow(view)) Runtime::Current().backend().WebNavigate(view, url);
+  if (Runtime::Current().IsWindow(view)) Runtime::Current().web_views().WebNavigate(view, url);
 }
 
 void WebControlSetSilent(WindowId view, bool silent) {
-  if (Runtime::Current().IsWindow(view)) Runtime::Current().backend().WebSetSilent(view, silent);
+  Runtime::Current().SetPageSilent(view, silent);
 }
 
 std::string WebControlLocationUrl(WindowId view) {
   if (!Runtime::Current().IsWindow(view)) return std::string();
-  return Runtime::Current().backend().WebGetUri(view);
+  return Runtime::Current().web_views().WebGetUri(view);
 }
 
 }  // namespace platform

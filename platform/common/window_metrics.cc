@@ -11,7 +11,7 @@ constexpr int kCaption = 23;
 }  // namespace
 
 Rect GetWorkArea() {
-  return Runtime::Current().backend().GetWorkArea();
+  return Runtime::Current().windows().GetWorkArea();
 }
 
 Rect AdjustWindowRect(const Rect& client, std::uint32_t style) {

@@ -8,8 +8,12 @@
 namespace platform {
 namespace {
 
-Backend& TheBackend() {
-  return Runtime::Current().backend();
+WindowBackend& Windows() {
+  return Runtime::Current().windows();
+}
+
+WindowContentBackend& WindowContent() {
+  return Runtime::Current().window_content();
 }
 
 // A popup without caption or sizing border, shown maximized, covers the whole monitor on the
@@ -78,25 +82,25 @@ bool Wnd::ShowWindow(ShowCommand command, const std::function<void()>& meanwhile
   const bool was_visible = IsWindowVisible();
   const std::uint32_t style = runtime.StyleOf(m_hWnd);
   if (runtime.ParentOf(m_hWnd) == kNoWindow) {
-    TheBackend().SetDecorations(m_hWnd, (style & WS_CAPTION) == WS_CAPTION,
-                                (style & WS_THICKFRAME) != 0);
-    TheBackend().Present(m_hWnd, PresentationFor(command, style));
+    Windows().SetDecorations(m_hWnd, (style & WS_CAPTION) == WS_CAPTION,
+                             (style & WS_THICKFRAME) != 0);
+    Windows().Present(m_hWnd, PresentationFor(command, style));
   } else {
     // Layers and controls live inside their top-level, which alone is minimized or maximized;
     // for them every command but hiding means shown.
-    TheBackend().Present(m_hWnd,
-                         command == ShowCommand::kHide ? Presentation::kHide : Presentation::kShow);
+    Windows().Present(m_hWnd,
+                      command == ShowCommand::kHide ? Presentation::kHide : Presentation::kShow);
   }
   const bool visible = command != ShowCommand::kHide;
   runtime.SetStyle(m_hWnd, visible ? style | WS_VISIBLE : style & ~WS_VISIBLE);
   const WindowId window = m_hWnd;
   if (meanwhile) meanwhile();
-  if (runtime.IsWindow(window)) TheBackend().AwaitPresented(window);
+  if (runtime.IsWindow(window)) Windows().AwaitPresented(window);
   return was_visible;
 }
 
 void Wnd::MoveWindow(const Rect& rect, bool /*repaint*/) {
-  if (Runtime::Current().IsWindow(m_hWnd)) TheBackend().MoveWindow(m_hWnd, rect);
+  if (Runtime::Current().IsWindow(m_hWnd)) Windows().MoveWindow(m_hWnd, rect);
 }
 
 void Wnd::SetWindowPosition(Point position) {
@@ -110,27 +114,27 @@ void Wnd::SetWindowSize(Size size) {
 }
 
 int Wnd::GetScaleFactor() const {
-  return Runtime::Current().IsWindow(m_hWnd) ? TheBackend().GetScaleFactor(m_hWnd) : 1;
+  return Runtime::Current().IsWindow(m_hWnd) ? Windows().GetScaleFactor(m_hWnd) : 1;
 }
 
 Rect Wnd::GetWindowRect() const {
-  return Runtime::Current().IsWindow(m_hWnd) ? TheBackend().GetWindowRect(m_hWnd) : Rect{};
+  return Runtime::Current().IsWindow(m_hWnd) ? Windows().GetWindowRect(m_hWnd) : Rect{};
 }
 
 void Wnd::SetWindowText(std::string_view text) {
-  if (Runtime::Current().IsWindow(m_hWnd)) TheBackend().SetTitle(m_hWnd, std::string(text));
+  if (Runtime::Current().IsWindow(m_hWnd)) Windows().SetTitle(m_hWnd, std::string(text));
 }
 
 void Wnd::SetIcon(const Image& icon, bool /*big*/) {
-  if (Runtime::Current().IsWindow(m_hWnd)) TheBackend().SetIcon(m_hWnd, icon);
+  if (Runtime::Current().IsWindow(m_hWnd)) Windows().SetIcon(m_hWnd, icon);
 }
 
 void Wnd::BringWindowToTop() {
-  if (Runtime::Current().IsWindow(m_hWnd)) TheBackend().BringToTop(m_hWnd);
+  if (Runtime::Current().IsWindow(m_hWnd)) Windows().BringToTop(m_hWnd);
 }
 
 bool Wnd::IsWindowVisible() const {
-  return Runtime::Current().IsWindow(m_hWnd) && TheBackend().IsVisible(m_hWnd);
+  return Runtime::Current().IsWindow(m_hWnd) && Windows().IsVisible(m_hWnd);
 }
 
 std::uint32_t Wnd::GetStyle() const {
@@ -144,7 +148,7 @@ void Wnd::ModifyStyle(std::uint32_t remove, std::uint32_t add) {
 
 void Wnd::UpdateLayeredWindow(Point origin, std::shared_ptr<const Frame> frame) {
   if (frame && Runtime::Current().IsWindow(m_hWnd)) {
-    TheBackend().PushFrame(m_hWnd, origin, std::move(frame));
+    WindowContent().PushFrame(m_hWnd, origin, std::move(frame));
   }
 }
 
@@ -153,11 +157,11 @@ void Wnd::UpdateLayeredWindow(Point origin, Frame frame) {
 }
 
 void Wnd::BeginInteractiveMove(const Message& press) {
-  if (Runtime::Current().IsWindow(m_hWnd)) TheBackend().BeginMoveDrag(m_hWnd, press);
+  if (Runtime::Current().IsWindow(m_hWnd)) WindowContent().BeginMoveDrag(m_hWnd, press);
 }
 
 void Wnd::TranslateAndDispatch(const Message& key) {
-  TheBackend().DispatchKeyToFocus(key);
+  WindowContent().DispatchKeyToFocus(key);
 }
 
 }  // namespace platform

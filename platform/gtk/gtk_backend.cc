@@ -15,8 +15,6 @@ namespace platform {
 
 namespace {
 
-constexpr char kDesktopId[] = "io.kelvarin.Launcher";
-
 // The xdg-activation token the desktop started this process with, taken out of the environment
 // so that nothing the program starts (the user's browser) inherits it.
 std::string TakeStartActivationToken() {
@@ -28,7 +26,8 @@ std::string TakeStartActivationToken() {
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateGtkBackend(ErrorPageTexts error_page_texts) {
+std::unique_ptr<Backend> CreateGtkBackend(ProgramIdentity identity,
+                                          ErrorPageTexts error_page_texts) {
   // Before GLib or GTK read the user's folders: GLib keeps its first answer.
   gtk::ReplaceUnusableBaseFolders();
   std::string activation_token = TakeStartActivationToken();
@@ -38,19 +37,20 @@ std::unique_ptr<Backend> CreateGtkBackend(ErrorPageTexts error_page_texts) {
   // resolution. GDK settles on its windowing system when GTK first starts; asked again, it would
   // keep the earlier setting's copy for good.
   if (!gdk_display_get_default()) gdk_set_allowed_backends("wayland,x11");
-  // Every window's WM_CLASS is ("kelvarin", "io.kelvarin.Launcher"): the class is the desktop
-  // entry's id and its StartupWMClass, so docks group the launcher and the game window under
-  // the entry's icon. The instance name is the program name, set before GTK starts; GTK's
-  // start-up derives the class from it, so the class is set after that, before any window. On
-  // Wayland the entry's id is the windows' app id.
-  g_set_prgname("kelvarin");
+  // Every window's WM_CLASS is (program name, app id): the class is the desktop entry's id and
+  // its StartupWMClass, so docks group the launcher and the game window under the entry's icon.
+  // The instance name is the program name, set before GTK starts; GTK's start-up derives the
+  // class from it, so the class is set after that, before any window. On Wayland the entry's id
+  // is the windows' app id.
+  g_set_prgname(identity.program_name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     LogLine({NoDisplayText(CurrentDisplaySettings())});
     return nullptr;
   }
-  gdk_set_program_class(kDesktopId);
-  gtk::wayland::UseAppId(kDesktopId);
-  auto backend = std::make_unique<gtk::GtkBackend>(std::move(error_page_texts));
+  gdk_set_program_class(identity.app_id.c_str());
+  gtk::wayland::UseAppId(identity.app_id.c_str());
+  auto backend =
+      std::make_unique<gtk::GtkBackend>(std::move(identity), std::move(error_page_texts));
   backend->KeepStartToken(std::move(activation_token));
   return backend;
 }
@@ -78,8 +78,8 @@ gboolean OnEndSignal(gpointer runtime) {
 
 }  // namespace
 
-GtkBackend::GtkBackend(ErrorPageTexts error_page_texts)
-    : error_page_texts_(std::move(error_page_texts)) {
+GtkBackend::GtkBackend(ProgramIdentity identity, ErrorPageTexts error_page_texts)
+    : identity_(std::move(identity)), error_page_texts_(std::move(error_page_texts)) {
   gdk_event_handler_set(DispatchEvent, this, nullptr);
   g_autoptr(GtkCssProvider) css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, kImageButtonCss, -1, nullptr);

@@ -1,7 +1,9 @@
 // The GTK 3 / WebKitGTK backend. Its implementation is split by subject: gtk_backend.cc (start-up,
 // loop, screen), gtk_windows.cc (top-levels, layers, frames, input shapes, keys, buttons),
-// gtk_web_views.cc (web views and the shared web context), gtk_view_retirement.cc (views whose
-// window goes), gtk_page_requests.cc (new windows, downloads, printing, context menus),
+// gtk_web_views.cc (web views, by their page policy), gtk_web_context.cc (the context they share),
+// gtk_page_reports.cc (what the program's own scripts in them report), gtk_view_retirement.cc
+// (views whose window goes), gtk_page_requests.cc (new windows, downloads, printing, context
+// menus), gtk_stuck_reload.cc (loads that must start even in a stuck page),
 // gtk_page_failures.cc (the views' error page), gtk_sandbox.cc (the web processes' sandbox),
 // gtk_question.cc (yes/no boxes and notices), gtk_tray.cc (notification-area icons) and
 // gtk_xembed_icon.cc (their XEmbed stand-in),
@@ -59,7 +61,7 @@ struct NativeWindow {
 
 class GtkBackend : public Backend {
  public:
-  explicit GtkBackend(ErrorPageTexts error_page_texts);
+  GtkBackend(ProgramIdentity identity, ErrorPageTexts error_page_texts);
   ~GtkBackend() override;
 
   void Attach(Runtime& runtime) override;
@@ -92,16 +94,14 @@ class GtkBackend : public Backend {
   void WebNavigateAgain(WindowId view, const std::string& url) override;
   void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) override;
   std::string WebGetUri(WindowId view) override;
-  void WebSetSilent(WindowId view, bool silent) override;
   void WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods,
                          FrameRule own_frames) override;
-  void WebAllowFullScreen(WindowId view) override;
-  void WebDecideNavigations(WindowId view, NavigationDecider decide) override;
   void WebLeaveFullScreen(WindowId view) override;
 
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;
   bool ClaimInstance() override;
+  void PrepareWebViews() override;
   bool ShowNotice(WindowId owner, const std::string& text, const std::string& caption) override;
   std::optional<std::string> UnusableWebDataFolder() override;
   std::optional<std::string> UnusableWebCacheFolder() override;
@@ -142,9 +142,10 @@ class GtkBackend : public Backend {
   // pre-translated a second time (F11 would toggle back).
   bool FromWindowSystem(const GdkEventKey* event) const { return event == window_system_key_; }
 
+  const ProgramIdentity& identity() const { return identity_; }
   const ErrorPageTexts& error_page_texts() const { return error_page_texts_; }
-  // Web views (gtk_web_views.cc); see ControlSpec::game_client.
-  GtkWidget* CreateWebView(NativeWindow& control, bool game_client);
+  // Web views (gtk_web_views.cc), made as `policy` wants them.
+  GtkWidget* CreateWebView(NativeWindow& control, const PagePolicy& policy);
   // Takes the view away from the control for retirement (gtk_view_retirement.h).
   void ReleaseWebView(NativeWindow& control);
 
@@ -162,16 +163,20 @@ class GtkBackend : public Backend {
   std::string activation_token_;
   std::string start_token_;
   const GdkEventKey* window_system_key_ = nullptr;  // the press being dispatched, if any
+  ProgramIdentity identity_;
   ErrorPageTexts error_page_texts_;
 };
 
-// Sends a view's new windows to the user's default browser, keeps its print dialog shut and its
+// Sends a view's new windows where its page policy says, keeps its print dialog shut and its
 // context menu within the page, and counts its clicks and key presses as the user's gestures
 // (gtk_page_requests.cc).
 void ConnectPageRequests(WebKitWebView* view);
-// Stops every download of the context's views before it writes a file and sends its address to
-// the user's default browser instead.
+// Stops every download of the context's views before it writes a file and sends its address
+// where the view's page policy says instead.
 void SendDownloadsToUserBrowser(WebKitWebContext* context);
+
+// The one web context of every view, made on first use (gtk_web_context.cc).
+WebKitWebContext* SharedWebContext();
 
 // Gives a new web view its look while pages load (gtk_load_look.cc): the panel's dark colour
 // until the page paints, and a progress line along its top during every load.

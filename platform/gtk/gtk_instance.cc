@@ -1,4 +1,5 @@
-// One program per user (GtkBackend::ClaimInstance). Two programs at once would share one cookie
+// One program per user (GtkBackend::ClaimInstance), and the work that only the program that runs
+// starts (GtkBackend::PrepareWebViews). Two programs at once would share one cookie
 // store and lose each other's updates, so a second start asks the running program to show its
 // window and ends.
 //
@@ -19,6 +20,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -33,18 +35,25 @@
 namespace platform::gtk {
 namespace {
 
-constexpr char kBusName[] = "io.kelvarin.Launcher";
-constexpr char kObjectPath[] = "/io/kelvarin/Launcher";
-constexpr char kInterface[] = "io.kelvarin.Launcher";
-constexpr char kIntrospection[] = R"xml(
-<node>
-  <interface name="io.kelvarin.Launcher">
-    <method name="Present">
-      <arg name="platform_data" type="a{sv}" direction="in"/>
-    </method>
-  </interface>
-</node>
-)xml";
+// The program's names on the bus, all of them its app id (ProgramIdentity): the unique name it
+// owns, the interface of its one object, and that object's path (the id with its dots as slashes).
+struct BusNames {
+  explicit BusNames(const std::string& app_id)
+      : name(app_id), interface(app_id), object_path("/" + app_id) {
+    std::replace(object_path.begin(), object_path.end(), '.', '/');
+  }
+  std::string name;
+  std::string interface;
+  std::string object_path;
+};
+
+// The interface of the program's object, with one method.
+std::string Introspection(const std::string& interface) {
+  return "<node><interface name='" + interface +
+         "'><method name='Present'>"
+         "<arg name='platform_data' type='a{sv}' direction='in'/>"
+         "</method></interface></node>";
+}
 // How long a later start waits for the running program to answer: its loop may be busy for a
 // moment (a page starting), never this long unless it hangs.
 constexpr int kPresentTimeoutMs = 10000;
@@ -109,17 +118,20 @@ enum class Claim { kOurs, kHandedOver, kUndecided };
 // Owns the name, or has its owner show its window. The object is exported first, so that a
 // later start finds it as soon as the name is ours.
 Claim ClaimOnBus(GDBusConnection* bus, GtkBackend& backend, const std::string& token) {
-  static GDBusInterfaceInfo* const info = ParseInterfaceInfo(kIntrospection, kInterface);
+  const BusNames names(backend.identity().app_id);
+  // Made once: the process claims its place once, under one identity.
+  static GDBusInterfaceInfo* const info =
+      ParseInterfaceInfo(Introspection(names.interface).c_str(), names.interface.c_str());
   static const GDBusInterfaceVTable vtable = {OnPresentCall, nullptr, nullptr, {}};
   ObjectRegistration object =
-      OwnRegistration(bus, g_dbus_connection_register_object(bus, kObjectPath, info, &vtable,
-                                                             &backend, nullptr, nullptr));
+      OwnRegistration(bus, g_dbus_connection_register_object(bus, names.object_path.c_str(), info,
+                                                             &vtable, &backend, nullptr, nullptr));
   if (!object) return Claim::kUndecided;
   for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
     g_autoptr(GVariant) owned = g_dbus_connection_call_sync(
         bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-        g_variant_new("(su)", kBusName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE), G_VARIANT_TYPE("(u)"),
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        g_variant_new("(su)", names.name.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE),
+        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     if (!owned) break;
     guint32 result = 0;
     g_variant_get(owned, "(u)", &result);
@@ -130,8 +142,9 @@ Claim ClaimOnBus(GDBusConnection* bus, GtkBackend& backend, const std::string& t
 
     g_autoptr(GError) error = nullptr;
     g_autoptr(GVariant) answer = g_dbus_connection_call_sync(
-        bus, kBusName, kObjectPath, kInterface, "Present", PresentArguments(token), nullptr,
-        G_DBUS_CALL_FLAGS_NO_AUTO_START, kPresentTimeoutMs, nullptr, &error);
+        bus, names.name.c_str(), names.object_path.c_str(), names.interface.c_str(), "Present",
+        PresentArguments(token), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kPresentTimeoutMs,
+        nullptr, &error);
     if (answer) return Claim::kHandedOver;
     LogLine({"the running program did not answer: ", error->message});
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
@@ -245,11 +258,14 @@ bool GtkBackend::ClaimInstance() {
     start_token_.clear();
     return false;
   }
-  // The program goes on to show its page; whether the sandbox can run, and how pages draw here,
-  // are found out meanwhile.
+  return true;
+}
+
+// The program goes on to show its page; whether the sandbox can run, and how pages draw here,
+// are found out meanwhile.
+void GtkBackend::PrepareWebViews() {
   StartSandboxTrial();
   StartDrawingPathProbe();
-  return true;
 }
 
 }  // namespace platform::gtk

@@ -1,12 +1,14 @@
 // What pages ask of the desktop beyond their own view: new windows, downloads, printing and the
-// context menu. New windows and downloads go to the user's default browser (which asks where to
-// save), through one gate for the whole process that lets a page open one address for each
-// click or key press of the user, at most one a second, web addresses only. The engine's own
-// print dialog never opens, and its context menu keeps only the entries that stay in the page.
+// context menu. New windows and downloads go where the view's page policy sends them: to the
+// user's default browser (which asks where to save), through one gate for the whole process that
+// lets a page open one address for each click or key press of the user, at most one a second,
+// web addresses only. The engine's own print dialog never opens, and its context menu keeps only
+// the entries that stay in the page.
 #include "platform/api/browser_launch_gate.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_sandbox.h"
 #include "platform/gtk/gtk_user_folders.h"
+#include "platform/gtk/gtk_web_view_state.h"
 
 #include <libsoup/soup.h>
 
@@ -34,6 +36,25 @@ void OpenInUserBrowser(const char* uri) {
                                           nullptr);
 }
 
+// A new window of `view`'s page, for `uri`.
+void OpenNewWindow(WebKitWebView* view, const char* uri) {
+  switch (PolicyOfView(view).new_windows) {
+    case NewWindows::kDefaultBrowser:
+      OpenInUserBrowser(uri);
+      return;
+  }
+}
+
+// A download of `view`'s page (null: of no view), from `uri`. Never saved here.
+void HandOverDownload(WebKitWebView* view, const char* uri) {
+  static const PagePolicy kDefaults;
+  switch ((view ? PolicyOfView(view) : kDefaults).downloads) {
+    case Downloads::kDefaultBrowser:
+      OpenInUserBrowser(uri);
+      return;
+  }
+}
+
 // --- Gestures ---
 
 // Single presses only: the double- and triple-click events that follow give no more.
@@ -49,9 +70,9 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
 
 // --- New windows ---
 
-// window.open(). No window of the launcher ever opens: the address goes to the browser.
-GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
-  OpenInUserBrowser(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+// window.open(). No window of the program opens for it.
+GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
+  OpenNewWindow(view, webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
   return nullptr;
 }
 
@@ -76,22 +97,22 @@ bool IsDownload(WebKitResponsePolicyDecision* decision) {
          !webkit_response_policy_decision_is_mime_type_supported(decision);
 }
 
-gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                         WebKitPolicyDecisionType type, gpointer) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
       // Links and forms aimed at a new window (target="_blank" and unknown frame names).
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      OpenInUserBrowser(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+      OpenNewWindow(view, webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
       if (!IsDownload(response)) return FALSE;
-      OpenInUserBrowser(
-          webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response)));
+      HandOverDownload(
+          view, webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response)));
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -113,7 +134,7 @@ void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   g_autofree gchar* uri =
       g_strdup(webkit_uri_request_get_uri(webkit_download_get_request(download)));
   webkit_download_cancel(download);
-  OpenInUserBrowser(uri);
+  HandOverDownload(webkit_download_get_web_view(download), uri);
 }
 
 // --- Printing and the context menu ---

@@ -60,9 +60,7 @@ gboolean RecoveringLoads::OnOverdue(gpointer data) {
 }
 
 void RecoveringLoads::EndAndLoadAgain() {
-  ending_ = true;
   webkit_web_view_terminate_web_process(view_);
-  ending_ = false;
   webkit_web_view_load_uri(view_, uri_.c_str());
 }
 

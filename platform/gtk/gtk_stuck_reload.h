@@ -20,10 +20,9 @@ class RecoveringLoads {
   RecoveringLoads(const RecoveringLoads&) = delete;
   RecoveringLoads& operator=(const RecoveringLoads&) = delete;
 
+  // The end of the content process is reported as WEBKIT_WEB_PROCESS_TERMINATED_BY_API, which is
+  // no crash.
   void Load(const std::string& uri);
-  // Whether the view's content process is being ended by this object: that end is no crash. The
-  // engine reports the end while it is being ended.
-  bool EndingOnPurpose() const { return ending_; }
 
  private:
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -34,7 +33,6 @@ class RecoveringLoads {
   SignalConnection load_handler_;
   SourceId overdue_;
   std::string uri_;  // the load under watch
-  bool ending_ = false;
 };
 
 }  // namespace platform::gtk

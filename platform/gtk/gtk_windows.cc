@@ -358,7 +358,7 @@ WindowId GtkBackend::CreateControl(WindowId parent_id, const ControlSpec& reques
       break;
     }
     case ControlKind::kWebView:
-      widget = CreateWebView(control, request.game_client);
+      widget = CreateWebView(control, request.page_policy);
       break;
   }
   control.widget = OwnWidget(widget);

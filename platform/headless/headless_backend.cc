@@ -22,7 +22,7 @@ HeadlessBackend::HeadlessBackend() : tray_host_(std::make_shared<TrayHost>()) {}
 HeadlessBackend::~HeadlessBackend() = default;
 
 HeadlessBackend& HeadlessBackend::Of(Runtime& runtime) {
-  auto* backend = dynamic_cast<HeadlessBackend*>(&runtime.backend());
+  auto* backend = dynamic_cast<HeadlessBackend*>(&runtime.desktop());
   if (!backend) headless::FailLoudly("the runtime runs on another backend");
   return *backend;
 }
@@ -111,7 +111,6 @@ WindowId HeadlessBackend::CreateControl(WindowId parent, const ControlSpec& want
   record.text = wanted.text;
   record.shown = wanted.visible;
   record.fill_parent = wanted.fill_parent;
-  record.web.game_client = wanted.kind == ControlKind::kWebView && wanted.game_client;
   record.rect = wanted.fill_parent ? Rect{0, 0, client.Width(), client.Height()} : wanted.rect;
   return id;
 }

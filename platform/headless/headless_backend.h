@@ -52,6 +52,8 @@ class HeadlessBackend : public Backend {
   void StartProgramAgain();
   // How often the program claimed its place.
   int InstanceClaims() const { return instance_claims_; }
+  // How often the program prepared its web views (PrepareWebViews).
+  int WebViewPreparations() const { return web_view_preparations_; }
   // The desktop refuses the next `count` top-level windows (as when the display is gone or
   // out of resources): CreateTopLevel answers kNoWindow.
   void RefuseTopLevels(int count) { refused_top_levels_ = count; }
@@ -70,6 +72,9 @@ class HeadlessBackend : public Backend {
   const headless::WindowRecord& Window(WindowId window) const;
   // The show state of a window; all false once it is gone.
   headless::WindowState GetState(WindowId window);
+  // The page policy the product gave web view `view`, as it stands (put_Silent changes it); throws
+  // for a window that is no web view.
+  const PagePolicy& PolicyOf(WindowId view) const;
   // Windows destroyed so far, in the order they went.
   const std::vector<WindowId>& DestroyedWindows() const { return destroyed_; }
   // Live top-levels from the bottom of the stack to the top.
@@ -107,7 +112,7 @@ class HeadlessBackend : public Backend {
                          const std::vector<ScriptValue>& args, ScriptCaller caller = {});
   // The view's content process ended. Posts kWebProcessGone.
   void RaiseWebProcessGone(WindowId view);
-  // The page asks for full screen: when the view allows it, the page goes full screen, posts
+  // The page asks for full screen: when its policy allows it, the page goes full screen, posts
   // kPageEnterFullScreen and this returns true; otherwise the page is refused (false).
   bool RaisePageFullScreenRequest(WindowId view);
   // The page leaves full screen by itself: posts kPageLeaveFullScreen when it was in it.
@@ -157,22 +162,20 @@ class HeadlessBackend : public Backend {
 
   void SetImageButtonLook(WindowId button, const ImageButtonLook& look) override;
 
-  // Calls on windows that are not web views do nothing, as on the real engine.
+  // Calls on windows that are not web views do nothing, as on the real engine. A navigation the
+  // view's policy refuses (PagePolicy::may_show) is recorded as asked for, and not loaded.
   void WebNavigate(WindowId view, const std::string& url) override;
   void WebNavigateAgain(WindowId view, const std::string& url) override;
   void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) override;
   std::string WebGetUri(WindowId view) override;
-  void WebSetSilent(WindowId view, bool silent) override;
   void WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods,
                          FrameRule own_frames) override;
-  void WebAllowFullScreen(WindowId view) override;
   void WebLeaveFullScreen(WindowId view) override;
-  // The decider is kept, not called: a test asks it (WebViewRecord::navigation_decider).
-  void WebDecideNavigations(WindowId view, NavigationDecider decide) override;
 
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;
   bool ClaimInstance() override;
+  void PrepareWebViews() override { ++web_view_preparations_; }
   bool ShowNotice(WindowId owner, const std::string& text, const std::string& caption) override;
   std::optional<std::string> UnusableWebDataFolder() override { return unusable_web_data_folder_; }
   std::optional<std::string> UnusableWebCacheFolder() override {
@@ -218,6 +221,7 @@ class HeadlessBackend : public Backend {
   int refused_top_levels_ = 0;
   bool another_program_running_ = false;
   int instance_claims_ = 0;
+  int web_view_preparations_ = 0;
   std::vector<WindowId> stacking_;
   std::vector<WindowId> destroyed_;
   std::deque<std::function<void()>> steps_;

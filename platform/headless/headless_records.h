@@ -27,17 +27,13 @@ struct ImageButtonRecord {
 };
 
 struct WebViewRecord {
-  std::vector<std::string> navigations;  // URLs the host asked for, in order
-  std::vector<std::string> reloads;      // those of them navigated again as a user's reload
-  bool game_client = false;
-  std::string html;  // the last HTML loaded from memory
-  std::string uri;   // what the view reports as its current URI
-  bool silent = false;
+  std::vector<std::string> navigations;          // URLs the host asked for, in order
+  std::vector<std::string> reloads;              // those of them navigated again as a user's reload
+  std::string html;                              // the last HTML loaded from memory
+  std::string uri;                               // what the view reports as its current URI
   std::vector<ExternalMethod> external_methods;  // what window.external offers; none: no object
   FrameRule own_frames;  // the product's frames of the page's own site, with window.external
-  bool full_screen_allowed = false;
-  bool page_full_screen = false;         // the page shows an element in full screen
-  NavigationDecider navigation_decider;  // judges the top document's addresses when set
+  bool page_full_screen = false;  // the page shows an element in full screen
 };
 
 // A window's parent, kind and control id are the runtime's.

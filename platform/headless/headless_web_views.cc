@@ -24,11 +24,19 @@ WindowRecord& HeadlessBackend::ExpectWebView(WindowId view, const char* operatio
   return *record;
 }
 
+const PagePolicy& HeadlessBackend::PolicyOf(WindowId view) const {
+  const PagePolicy* policy = runtime_->PagePolicyOf(view);
+  if (!policy) headless::FailLoudly("PolicyOf window " + std::to_string(view) + ", no web view");
+  return *policy;
+}
+
+// The address is judged as the engine's answer for it would be, before anything of it shows.
 void HeadlessBackend::WebNavigate(WindowId view, const std::string& url) {
-  if (WindowRecord* record = FindWebView(view)) {
-    record->web.navigations.push_back(url);
-    record->web.uri = url;
-  }
+  WindowRecord* record = FindWebView(view);
+  if (!record) return;
+  record->web.navigations.push_back(url);
+  const NavigationDecider& may_show = runtime_->PagePolicyOf(view)->may_show;
+  if (!may_show || may_show(url)) record->web.uri = url;
 }
 
 void HeadlessBackend::WebLoadHtml(WindowId view, const std::string& html,
@@ -49,24 +57,12 @@ std::string HeadlessBackend::WebGetUri(WindowId view) {
   return record ? record->web.uri : std::string();
 }
 
-void HeadlessBackend::WebSetSilent(WindowId view, bool silent) {
-  if (WindowRecord* record = FindWebView(view)) record->web.silent = silent;
-}
-
 void HeadlessBackend::WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods,
                                         FrameRule own_frames) {
   WindowRecord* record = FindWebView(view);
   if (!record) return;
   record->web.external_methods = methods;
   record->web.own_frames = std::move(own_frames);
-}
-
-void HeadlessBackend::WebAllowFullScreen(WindowId view) {
-  if (WindowRecord* record = FindWebView(view)) record->web.full_screen_allowed = true;
-}
-
-void HeadlessBackend::WebDecideNavigations(WindowId view, NavigationDecider decide) {
-  if (WindowRecord* record = FindWebView(view)) record->web.navigation_decider = std::move(decide);
 }
 
 void HeadlessBackend::WebLeaveFullScreen(WindowId view) {
@@ -106,7 +102,7 @@ void HeadlessBackend::RaiseWebProcessGone(WindowId view) {
 
 bool HeadlessBackend::RaisePageFullScreenRequest(WindowId view) {
   WindowRecord& record = ExpectWebView(view, "RaisePageFullScreenRequest");
-  if (!record.web.full_screen_allowed) return false;
+  if (!PolicyOf(view).full_screen) return false;
   if (!record.web.page_full_screen) {
     record.web.page_full_screen = true;
     runtime_->Post(Message::For(view, MessageKind::kPageEnterFullScreen));

@@ -2,9 +2,14 @@
 // against the headless backend (with the unit tests) and against the GTK backend on a private
 // desktop (with the end-to-end scenarios), so the unit tests' fake cannot drift from the real
 // backend on what these check.
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,20 +47,34 @@ class BackendContractTest : public testing::Test {
     wanted.decorated = false;
     return runtime_.CreateTopLevel(wanted, platform::WS_POPUP);
   }
-  WindowId NewControl(WindowId parent, ControlKind kind, Rect rect) {
+  WindowId NewControl(WindowId parent, ControlKind kind, Rect rect,
+                      platform::PagePolicy policy = {}) {
     platform::ControlSpec wanted;
     wanted.kind = kind;
     wanted.control_id = ++last_control_id_;
     wanted.rect = rect;
+    wanted.page_policy = std::move(policy);
     return runtime_.CreateControl(parent, wanted, platform::WS_VISIBLE);
+  }
+  // Lets the backend work until `done` holds, ten seconds at most. A backend whose web views
+  // answer at once (the headless one) is never waited for.
+  template <typename Done>
+  void Settle(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The loop of a real backend wakes up at least this often, events or not.
+    const guint tick = g_timeout_add(
+        50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (!done() && std::chrono::steady_clock::now() < deadline) backend_.WaitAndDispatch();
+    g_source_remove(tick);
   }
   void Present(WindowId window, Presentation how) {
     backend_.Present(window, how);
     backend_.AwaitPresented(window);
   }
 
-  platform::Runtime runtime_{MakeBackendUnderTest()};
-  platform::Backend& backend_ = runtime_.backend();
+  std::unique_ptr<platform::Backend> made_ = MakeBackendUnderTest();
+  platform::Backend& backend_ = *made_;  // the runtime's from here on
+  platform::Runtime runtime_{std::move(made_)};
   int last_control_id_ = 0;
 };
 
@@ -127,12 +146,69 @@ TEST_F(BackendContractTest, WebCallsOnAWindowThatIsNoWebViewDoNothing) {
   const WindowId top = NewTopLevel();
   const WindowId button = NewControl(top, ControlKind::kPushButton, Rect::FromXYWH(0, 0, 80, 30));
   backend_.WebNavigate(button, "about:blank");
-  backend_.WebSetSilent(button, true);
   backend_.WebExposeExternal(button, {{"call", 1}}, {});
-  backend_.WebAllowFullScreen(button);
   backend_.WebLeaveFullScreen(button);
   EXPECT_EQ(backend_.WebGetUri(button), "");
   EXPECT_EQ(backend_.WebGetUri(top), "");
+}
+
+// A page file of its own for each test, in a folder that goes with the test.
+class PageFiles {
+ public:
+  PageFiles() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "contract-XXXXXX").string();
+    folder_ = mkdtemp(pattern.data());
+  }
+  ~PageFiles() { std::filesystem::remove_all(folder_); }
+  // A file:// address of a small page named `name`.
+  std::string Page(const std::string& name) {
+    const std::filesystem::path path = folder_ / (name + ".html");
+    std::ofstream(path) << "<!DOCTYPE html><title>" << name << "</title><p>" << name;
+    return "file://" + path.string();
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// The policy's may_show judges every load of the top document, those the host starts included,
+// and a refused address never becomes the page.
+TEST_F(BackendContractTest, AWebViewShowsOnlyWhatItsPolicyLetsItShow) {
+  PageFiles files;
+  const std::string shown = files.Page("shown");
+  const std::string refused = files.Page("refused");
+  const std::string refused_again = files.Page("refused-again");
+  std::vector<std::string> asked;
+  platform::PagePolicy policy;
+  policy.may_show = [&](const std::string& url) {
+    asked.push_back(url);
+    return url.find("refused") == std::string::npos;
+  };
+  const WindowId top = NewTopLevel();
+  const WindowId view =
+      NewControl(top, ControlKind::kWebView, Rect::FromXYWH(0, 0, 320, 240), std::move(policy));
+  Present(top, Presentation::kShow);
+  const auto was_asked = [&](const std::string& url) {
+    return [&asked, url] { return std::ranges::find(asked, url) != asked.end(); };
+  };
+
+  // Nothing was shown before: nothing is shown after.
+  backend_.WebNavigate(view, refused);
+  Settle(was_asked(refused));
+  ASSERT_TRUE(was_asked(refused)());
+  Settle([&] { return backend_.WebGetUri(view).empty(); });
+  EXPECT_EQ(backend_.WebGetUri(view), "");
+
+  backend_.WebNavigateAgain(view, refused_again);
+  Settle(was_asked(refused_again));
+  ASSERT_TRUE(was_asked(refused_again)());
+  Settle([&] { return backend_.WebGetUri(view).empty(); });
+  EXPECT_EQ(backend_.WebGetUri(view), "");
+
+  backend_.WebNavigate(view, shown);
+  Settle(was_asked(shown));
+  EXPECT_TRUE(was_asked(shown)());
+  EXPECT_EQ(backend_.WebGetUri(view), shown);
 }
 
 TEST_F(BackendContractTest, WindowsReportAScaleOfAtLeastOne) {

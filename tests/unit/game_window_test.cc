@@ -134,6 +134,7 @@ class GameWindowTest : public testing::Test {
     return runtime_.FindControl(Game(), platform::kDHtmlBrowserControlId);
   }
   const platform::headless::WebViewRecord& Page() const { return backend_.Window(Browser()).web; }
+  const platform::PagePolicy& Policy() const { return backend_.PolicyOf(Browser()); }
 
   void PostToGame(platform::MessageKind kind, platform::Message message = {}) {
     message.window = Game();
@@ -228,13 +229,14 @@ TEST_F(GameWindowTest, OpensMaximizedOnTheGameWithItsTitleIconsAndTrayIcon) {
     EXPECT_EQ(Page().uri, kGameUrl);
     // The game page gets no window.external, and cannot leave the game addresses.
     EXPECT_TRUE(Page().external_methods.empty());
-    ASSERT_TRUE(Page().navigation_decider);
-    EXPECT_TRUE(Page().navigation_decider(kGameUrl));
-    EXPECT_TRUE(Page().navigation_decider("about:blank"));
-    EXPECT_FALSE(Page().navigation_decider("data:text/html,<p>elsewhere</p>"));
-    EXPECT_FALSE(Page().navigation_decider("file:///etc/passwd"));
+    ASSERT_TRUE(Policy().may_show);
+    EXPECT_TRUE(Policy().may_show(kGameUrl));
+    EXPECT_TRUE(Policy().may_show("about:blank"));
+    EXPECT_FALSE(Policy().may_show("data:text/html,<p>elsewhere</p>"));
+    EXPECT_FALSE(Policy().may_show("file:///etc/passwd"));
     // A game client's view: full-speed timers while hidden, sound without a click.
-    EXPECT_TRUE(Page().game_client);
+    EXPECT_TRUE(Policy().run_while_hidden);
+    EXPECT_TRUE(Policy().autoplay_with_sound);
     EXPECT_FALSE(backend_.RaiseExternalCall(Browser(), "outLink", {}));
 
     const auto icons = backend_.TrayIcons();

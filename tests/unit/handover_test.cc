@@ -408,6 +408,23 @@ TEST_F(HandOverTest, AStartWhileTheProgramRunsEndsAtOnceWithoutAWindow) {
   EXPECT_TRUE(backend_.DestroyedWindows().empty());
 }
 
+// Only the start that runs prepares the web views (the sandbox's trial, the drawing path's
+// probe); one that hands over ends without that work.
+TEST_F(HandOverTest, OnlyTheStartThatRunsPreparesTheWebViews) {
+  backend_.Then([&] {
+    EXPECT_EQ(backend_.WebViewPreparations(), 1);
+    CloseLauncherWithYes();
+  });
+  EXPECT_EQ(app_.Run(), 0);
+  EXPECT_EQ(backend_.WebViewPreparations(), 1);
+}
+
+TEST_F(HandOverTest, AStartThatHandsOverPreparesNoWebViews) {
+  backend_.SetAnotherProgramRunning(true);
+  EXPECT_EQ(app_.Run(), 0);
+  EXPECT_EQ(backend_.WebViewPreparations(), 0);
+}
+
 // Another start brings whichever window is the main one back and to the front: a minimized
 // launcher, a game window hidden to the tray (as it was, full screen included).
 TEST_F(HandOverTest, AnotherStartBringsTheCurrentWindowToTheFront) {

@@ -37,12 +37,14 @@ TEST_F(LauncherTest, ComesUpCentredWithItsSkinOverlayAndControls) {
     const auto& browser = backend_.Window(LauncherControl(IDC_BROWSER));
     EXPECT_EQ(browser.rect, Rect::FromXYWH(363, 308, 658, 426));
     EXPECT_EQ(browser.web.navigations, std::vector<std::string>{"http://127.0.0.1:8000/micro"});
-    EXPECT_TRUE(browser.web.silent);
+    const platform::PagePolicy& policy = backend_.PolicyOf(LauncherControl(IDC_BROWSER));
+    EXPECT_TRUE(policy.silent);
     ASSERT_EQ(browser.web.external_methods.size(), 1u);
     EXPECT_EQ(browser.web.external_methods[0].name, "outLink");
     EXPECT_EQ(browser.web.external_methods[0].parameters, 2u);
-    EXPECT_FALSE(browser.web.navigation_decider);
-    EXPECT_FALSE(browser.web.game_client);  // the engine's defaults
+    EXPECT_FALSE(policy.may_show);
+    EXPECT_FALSE(policy.run_while_hidden);  // the engine's defaults
+    EXPECT_FALSE(policy.autoplay_with_sound);
 
     struct ButtonCase {
       int id;
@@ -205,7 +207,7 @@ TEST_F(LauncherTest, WrapperWithoutAControlMakesNoCall) {
     wrapper.put_Silent(false);
     EXPECT_EQ(wrapper.get_LocationURL(), "");
     EXPECT_EQ(backend_.Window(view).web.navigations.size(), 1u);
-    EXPECT_TRUE(backend_.Window(view).web.silent);
+    EXPECT_TRUE(backend_.PolicyOf(view).silent);
     PostClose(MainWindow());
   });
   EXPECT_EQ(app_.Run(), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "platform/api/app.h"
 #include "tests/unit/headless_fixture.h"
@@ -148,6 +149,37 @@ TEST_F(RuntimeTest, KeysAreOfferedFromTheTargetUpToItsTopLevel) {
 TEST_F(RuntimeTest, RunWaitingForAnEventNobodyScriptedFailsLoudly) {
   EXPECT_THROW(runtime_.RunUntil([] { return false; }), std::logic_error);
   EXPECT_EQ(runtime_.RunDepth(), 0);
+}
+
+// The runtime keeps each web view's page policy as its creator gave it, for the backends to ask;
+// put_Silent's switch changes silent answers alone, and the policy goes with the view.
+TEST_F(RuntimeTest, KeepsEachWebViewsPagePolicyUntilTheViewGoes) {
+  const WindowId top = NewTopLevel();
+  platform::ControlSpec view_spec;
+  view_spec.kind = platform::ControlKind::kWebView;
+  view_spec.page_policy.full_screen = true;
+  view_spec.page_policy.may_show = [](const std::string& url) { return url == "https://a/"; };
+  const WindowId view = runtime_.CreateControl(top, view_spec, platform::WS_VISIBLE);
+  platform::ControlSpec button_spec;
+  button_spec.page_policy.silent = true;  // no web view: ignored
+  const WindowId button = runtime_.CreateControl(top, button_spec, platform::WS_VISIBLE);
+
+  ASSERT_NE(runtime_.PagePolicyOf(view), nullptr);
+  EXPECT_TRUE(runtime_.PagePolicyOf(view)->full_screen);
+  EXPECT_FALSE(runtime_.PagePolicyOf(view)->silent);
+  EXPECT_TRUE(runtime_.PagePolicyOf(view)->may_show("https://a/"));
+  EXPECT_FALSE(runtime_.PagePolicyOf(view)->may_show("https://b/"));
+  EXPECT_EQ(runtime_.PagePolicyOf(button), nullptr);
+  EXPECT_EQ(runtime_.PagePolicyOf(top), nullptr);
+
+  runtime_.SetPageSilent(view, true);
+  runtime_.SetPageSilent(button, true);
+  EXPECT_TRUE(runtime_.PagePolicyOf(view)->silent);
+  EXPECT_TRUE(runtime_.PagePolicyOf(view)->full_screen);
+  EXPECT_EQ(runtime_.PagePolicyOf(button), nullptr);
+
+  runtime_.DestroyWindow(view);
+  EXPECT_EQ(runtime_.PagePolicyOf(view), nullptr);
 }
 
 }  // namespace

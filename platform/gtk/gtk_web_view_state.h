@@ -1,0 +1,86 @@
+// What the GTK backend keeps with each of its web views, shared by the files that handle the
+// views' signals: gtk_web_views.cc (the views themselves), gtk_page_reports.cc (what the
+// program's own scripts report), gtk_page_requests.cc (new windows, downloads, printing, the
+// context menu).
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/api/page_policy.h"
+#include "platform/api/top_document_trust.h"
+#include "platform/api/web_view_backend.h"
+#include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_owned.h"
+#include "platform/gtk/gtk_page_failures.h"
+#include "platform/gtk/gtk_stuck_reload.h"
+
+namespace platform::gtk {
+
+// The script world of the program's own: page script can neither see nor forge what its scripts
+// report, such as the origin of the frame that calls.
+inline constexpr char kReportWorld[] = "kelvarin";
+
+struct WebViewState {
+  WebViewState(GtkBackend& backend, WindowId id, WebKitWebView* view)
+      : backend(backend),
+        id(id),
+        view(view),
+        loads(view),
+        failures(view, loads, backend.error_page_texts()) {}
+
+  // What the view's pages may do, as the runtime keeps it (put_Silent changes it meanwhile). A
+  // view whose window the runtime has let go of gets PagePolicy's defaults, which allow nothing.
+  const PagePolicy& policy() const {
+    static const PagePolicy kWindowGone;
+    const PagePolicy* kept = backend.runtime().PagePolicyOf(id);
+    return kept ? *kept : kWindowGone;
+  }
+  WebKitUserContentManager* manager() { return webkit_web_view_get_user_content_manager(view); }
+  // Handles messages of `handler` with `callback`. The content manager may outlive the view.
+  void OnScriptMessages(const char* handler, GCallback callback) {
+    const std::string signal = std::string("script-message-received::") + handler;
+    handlers.emplace_back(manager(), signal.c_str(), callback, this);
+  }
+  void OnViewSignal(const char* signal, GCallback callback) {
+    handlers.emplace_back(view, signal, callback, this);
+  }
+
+  GtkBackend& backend;
+  WindowId id;
+  WebKitWebView* view;  // not owned: the state lives in the view's object data
+  RecoveringLoads loads;
+  PageFailures failures;
+  bool external = false;
+  std::vector<ExternalMethod> external_methods;  // what window.external offers, when `external`
+  bool page_full_screen = false;                 // the page shows an element in full screen
+  // Of views that offer window.external: whether their top document is their page's own doing.
+  std::optional<TopDocumentTrust> top_trust;
+  // Disconnected first when the state goes, before any of the above.
+  std::vector<SignalConnection> handlers;
+};
+
+// The state of `view`, a web view of the backend; null once the view is being let go of.
+WebViewState* StateOfView(WebKitWebView* view);
+// The policy of `view`; PagePolicy's defaults once the view is being let go of.
+const PagePolicy& PolicyOfView(WebKitWebView* view);
+
+// Runs `script` in the program's own world in every frame from the document's start, its reports
+// to `handler` taken by `callback` (gtk_page_reports.cc).
+void AddReportingScript(WebViewState& state, const char* handler, GCallback callback,
+                        const std::string& script);
+// Reports each document of every frame as a completed navigation (kNavigateComplete), and takes
+// the error page's Retry.
+void ReportNavigations(WebViewState& state);
+// Gives the view's pages window.external with `methods` (WebViewBackend::WebExposeExternal).
+void OfferExternal(WebViewState& state, const std::vector<ExternalMethod>& methods,
+                   FrameRule own_frames);
+
+// The script resource `name` of the program's bundle (/kelvarin/SCRIPT/`name`), as text. The
+// program cannot run without its own scripts: a bundle without it is a fault of the build.
+std::string ScriptResource(const char* name);
+
+}  // namespace platform::gtk
