@@ -3,7 +3,6 @@
 #include "app/resource_ids.h"
 #include "app/translucent_app.h"
 #include "platform/api/backend.h"
-#include "platform/api/log.h"
 #include "platform/api/runtime.h"
 #include "translucent/skin_image.h"
 
@@ -17,10 +16,7 @@ int main() {
   DecodeSkinAhead(IDB_LAUNCHER_SKIN, kPngResourceType);
   std::unique_ptr<platform::Backend> backend =
       platform::CreateGtkBackend(kProgramIdentity, kErrorPageTexts);
-  if (!backend) {
-    platform::LogLine({"cannot open the X display (is DISPLAY set?)"});
-    return 1;
-  }
+  if (!backend) return 1;  // it said why
   platform::Runtime runtime(std::move(backend));
   return the_app.Run();
 }

@@ -35,9 +35,9 @@ class Backend : public WindowBackend,
 
 // The real backend: GTK 3 with WebKitGTK, on Wayland where the session is Wayland's and on X11
 // otherwise. It honours the desktop's scale factor: sizes stay in logical pixels, drawing is at
-// device resolution. Null when no display can be opened. The headless backend is constructed
-// directly by tests (headless/). The desktop knows the program as `identity`; its web views' error
-// page says `error_page_texts`.
+// device resolution. Null when no display can be opened, said on stderr. The headless backend is
+// constructed directly by tests (headless/). The desktop knows the program as `identity`; its web
+// views' error page says `error_page_texts`.
 std::unique_ptr<Backend> CreateGtkBackend(ProgramIdentity identity,
                                           ErrorPageTexts error_page_texts);
 

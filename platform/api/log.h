@@ -10,8 +10,11 @@
 namespace platform {
 
 // Text that a page chose (an address, an origin, the engine's words about a page's load): the
-// log cuts it to `limit` bytes and escapes control characters, quotes, backslashes and
-// non-ASCII bytes, so that it can neither make lines of its own nor pass for the program's words.
+// log cuts it to at most `limit` bytes, between characters, and escapes quotes, backslashes,
+// bytes that are not UTF-8 (in octal) and characters a terminal acts on: controls, line
+// separators, bidirectional overrides and other invisible format characters (as \uXXXX), so that
+// it can neither make lines of its own nor pass for the program's words. Other text, Chinese or
+// typographic quotes, stays as it is.
 struct PageText {
   std::string_view text;
   std::size_t limit = 200;

@@ -5,6 +5,8 @@
 #include <csignal>
 
 #include "platform/api/icon.h"
+#include "platform/api/log.h"
+#include "platform/api/no_display.h"
 #include "platform/gtk/gtk_engine_log.h"
 #include "platform/gtk/gtk_user_folders.h"
 #include "platform/gtk/gtk_view_retirement.h"
@@ -44,7 +46,10 @@ std::unique_ptr<Backend> CreateGtkBackend(ProgramIdentity identity,
   // class from it, so the class is set after that, before any window. On Wayland the entry's id
   // is the windows' app id.
   g_set_prgname(identity.program_name.c_str());
-  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  if (!gtk_init_check(nullptr, nullptr)) {
+    LogLine({NoDisplayText(CurrentDisplaySettings())});
+    return nullptr;
+  }
   gdk_set_program_class(identity.app_id.c_str());
   gtk::wayland::UseAppId(identity.app_id.c_str());
   auto backend =
@@ -78,6 +83,7 @@ gboolean OnEndSignal(gpointer runtime) {
 
 GtkBackend::GtkBackend(ProgramIdentity identity, ErrorPageTexts error_page_texts)
     : identity_(std::move(identity)), error_page_texts_(std::move(error_page_texts)) {
+  gdk_event_handler_set(DispatchEvent, this, nullptr);
   g_autoptr(GtkCssProvider) css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, kImageButtonCss, -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
@@ -95,6 +101,17 @@ GtkBackend::~GtkBackend() {
   while (!windows_.empty()) DestroyWindow(windows_.begin()->first);
   FinishRetiringWebViews();
   RemoveTemporaryFolders();
+  // GTK's own handler back, for a later backend in the same process.
+  gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
+                        nullptr);
+}
+
+void GtkBackend::DispatchEvent(GdkEvent* event, gpointer backend) {
+  auto* self = static_cast<GtkBackend*>(backend);
+  const GdkEventKey* outer = self->window_system_key_;  // a press whose handler runs a loop
+  if (event->type == GDK_KEY_PRESS) self->window_system_key_ = &event->key;
+  gtk_main_do_event(event);
+  self->window_system_key_ = outer;
 }
 
 void GtkBackend::Attach(Runtime& runtime) {

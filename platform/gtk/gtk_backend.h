@@ -53,11 +53,6 @@ struct NativeWindow {
   Awaited awaited = Awaited::kNothing;
   // Shown and not drawn since: on Wayland not on the screen yet.
   bool first_frame_pending = false;
-  // The last key press given to the product's pre-translation. WebKit hands a key that the
-  // page did not use back to the window as a copy of the same event; that copy must not be
-  // pre-translated a second time (F11 would toggle twice).
-  guint32 last_key_time = 0;
-  guint16 last_key_code = 0;
 
   // Image buttons only.
   OwnedSurface normal_surface;
@@ -151,6 +146,12 @@ class GtkBackend : public Backend {
   // desktop starts activates its first window.
   void KeepStartToken(std::string token) { start_token_ = std::move(token); }
 
+  // Whether `event` is a key press that GDK is dispatching from the windowing system (a press or
+  // an auto-repeat). WebKit hands a key that the page left unused back to the window as a copy
+  // of that event, seconds later perhaps and after other keys; the copy must not be
+  // pre-translated a second time (F11 would toggle back).
+  bool FromWindowSystem(const GdkEventKey* event) const { return event == window_system_key_; }
+
   const ProgramIdentity& identity() const { return identity_; }
   const ErrorPageTexts& error_page_texts() const { return error_page_texts_; }
   // Web views (gtk_web_views.cc), made as `request`'s page policy wants them, related to the
@@ -163,12 +164,16 @@ class GtkBackend : public Backend {
   // Presents a window being shown maximized or full screen, or leaves its activation to the
   // BringToTop that uses the token offered (gtk_windows.cc).
   void PresentUnlessTokenWaits(GtkWindow* window);
+  // GDK's event handler in place of gtk_main_do_event, which it calls: notes the key press being
+  // dispatched. A web view's handed-back copy goes to gtk_main_do_event directly.
+  static void DispatchEvent(GdkEvent* event, gpointer backend);
 
   Runtime* runtime_ = nullptr;
   std::map<WindowId, NativeWindow> windows_;
   WindowId next_id_ = 1;
   std::string activation_token_;
   std::string start_token_;
+  const GdkEventKey* window_system_key_ = nullptr;  // the press being dispatched, if any
   ProgramIdentity identity_;
   ErrorPageTexts error_page_texts_;
 };

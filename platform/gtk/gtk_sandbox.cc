@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_sandbox.h"
 
+#include <gdk/gdkwayland.h>
 #include <glib/gstdio.h>
 
 #include <cerrno>
@@ -79,6 +80,31 @@ void KeepMediaRegistryIn(const std::string& cache_dir) {
   media_registry_is_ours = g_setenv(kMediaRegistryVariable, registry, TRUE);
 }
 
+void OnPortalSettingsRead(GObject* bus, GAsyncResult* result, gpointer) {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GVariant) settings =
+      g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (settings) return;
+  g_dbus_error_strip_remote_error(error);
+  LogLine({"the desktop offers no settings portal (", PageText{error->message},
+           "): web pages keep the engine's own look, and the web processes' warnings \"Failed to "
+           "read portal settings\" say no more than that"});
+}
+
+// GTK in a sandboxed web process on Wayland reads the desktop's look from the settings portal
+// and warns at every start where the desktop has none (sway, weston): a normal desktop.
+// The same question, asked here without waiting for it, explains those warnings in one line.
+void ExplainPortalWarnings() {
+  if (!GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) return;  // X11 reads XSETTINGS
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return;
+  const char* const patterns[] = {"org.freedesktop.appearance", nullptr};
+  g_dbus_connection_call(bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                         "org.freedesktop.portal.Settings", "ReadAll",
+                         g_variant_new("(^as)", patterns), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                         nullptr, OnPortalSettingsRead, nullptr);
+}
+
 }  // namespace
 
 void StartSandboxTrial() {
@@ -115,6 +141,7 @@ void ConfineWebProcesses(WebKitWebContext* context, const std::string& cache_dir
   }
   KeepMediaRegistryIn(cache_dir);
   webkit_web_context_set_sandbox_enabled(context, TRUE);
+  ExplainPortalWarnings();
 }
 
 void LeaveSandboxSettingsBehind(GAppLaunchContext* launch) {

@@ -90,6 +90,15 @@ bool IsWayland(GtkWidget* widget) {
   return GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(widget));
 }
 
+void DrawsOwnDecorations(GtkWindow* window) {
+  auto announce = +[](GtkWidget* widget, gpointer) {
+    GdkWindow* gdk_window = gtk_widget_get_window(widget);
+    if (GDK_IS_WAYLAND_WINDOW(gdk_window)) gdk_wayland_window_announce_csd(gdk_window);
+  };
+  if (gtk_widget_get_realized(GTK_WIDGET(window))) announce(GTK_WIDGET(window), nullptr);
+  g_signal_connect(window, "realize", G_CALLBACK(announce), nullptr);
+}
+
 void UseAppId(const char* app_id) {
   if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) g_set_prgname(app_id);
 }

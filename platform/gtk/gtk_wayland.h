@@ -19,6 +19,14 @@ bool IsWayland(GtkWidget* widget);
 // docks group the windows under the entry. GDK takes it from the program name on Wayland.
 void UseAppId(const char* app_id);
 
+// Tells the compositor that the top-level, an undecorated one, draws its own decorations (none),
+// from when it is realized. GTK 3 asks for the compositor's frame for every window that does not
+// draw GTK's title bar, an undecorated one included, through KDE's server-decoration protocol
+// (sway and KWin offer it). xdg-decoration is out of reach: its object is made for the window's
+// xdg_toplevel, which GTK 3 keeps to itself; a compositor that offers only that protocol decides
+// for itself how to frame a window that does not negotiate.
+void DrawsOwnDecorations(GtkWindow* window);
+
 // Brings the top-level to the front: shows it and asks the compositor to activate it with
 // `token`, an xdg-activation token that came with the request (another start's, a tray host's).
 // Without one GDK asks the compositor for a token of its own; a compositor that finds the request

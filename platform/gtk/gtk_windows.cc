@@ -57,13 +57,9 @@ gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, WindowRef* ref) {
 }
 
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, WindowRef* ref) {
-  NativeWindow* window = ref->Find();
-  if (!window) return FALSE;
-  if (event->time == window->last_key_time && event->hardware_keycode == window->last_key_code) {
-    return FALSE;  // the same press handed back by the page: normal handling only
-  }
-  window->last_key_time = event->time;
-  window->last_key_code = event->hardware_keycode;
+  const NativeWindow* window = ref->Find();
+  // A press the page handed back unused was pre-translated when it came: normal handling only.
+  if (!window || !ref->backend->FromWindowSystem(event)) return FALSE;
   Message key = Message::For(ref->id, MessageKind::kKeyDown);
   key.key = VirtualKeyOf(event->keyval);
   key.control = (event->state & GDK_CONTROL_MASK) != 0;
@@ -290,6 +286,8 @@ WindowId GtkBackend::CreateTopLevel(const TopLevelSpec& request) {
     }
     gtk_widget_set_app_paintable(window, TRUE);
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    // Its pixels are all it shows: no frame of the compositor's round them either.
+    wayland::DrawsOwnDecorations(GTK_WINDOW(window));
     native.content = gtk_drawing_area_new();
     gtk_widget_set_size_request(native.content, request.rect.Width(), request.rect.Height());
     Connect(native.content, "draw", OnFrameDraw, this, native.id);

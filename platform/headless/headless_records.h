@@ -33,10 +33,10 @@ struct WebViewRecord {
   std::string uri;                               // what the view reports as its current URI
   std::vector<ExternalMethod> external_methods;  // what window.external offers; none: no object
   FrameRule own_frames;  // the product's frames of the page's own site, with window.external
-  bool page_full_screen = false;      // the page shows an element in full screen
+  bool page_full_screen = false;  // the page shows an element in full screen
   bool muted = false;
   std::vector<std::string> indicators;  // texts shown over the page, in order
-  WindowId related_view = kNoWindow;  // the view whose page asked for this one as a new window
+  WindowId related_view = kNoWindow;    // the view whose page asked for this one as a new window
   std::vector<std::string> opened_in_user_browser;  // addresses WebOpenInUserBrowser handed over
 };
 

@@ -32,6 +32,7 @@ KELVARIN_E2E_PACKAGES=(
   python3 python3-gi python3-gi-cairo gir1.2-gtk-3.0 libglib2.0-bin
   at-spi2-core fonts-noto-cjk
   desktop-file-utils appstream
+  lintian # the Debian package's checks
   openssl # a certificate for the HTTPS server whose certificate the program must refuse
   # headless Wayland compositors of the Wayland tier (sway's IPC through swaymsg; mutter is
   # GNOME's, driven through its remote-desktop D-Bus interface)

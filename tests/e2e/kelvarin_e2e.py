@@ -140,9 +140,13 @@ class Program:
         self.process = None
 
     def start(self, env=None):
+        """Starts the program with the session's environment and `env` over it (a value of None
+        leaves the variable out)."""
+        environment = dict(os.environ, **(env or {}))
         with open(self.log_path, "ab") as log:
             self.process = subprocess.Popen([self.executable], cwd=self.workdir,
-                                            env=dict(os.environ, **(env or {})),
+                                            env={name: value for name, value in environment.items()
+                                                 if value is not None},
                                             stdin=subprocess.DEVNULL, stdout=log,
                                             stderr=subprocess.STDOUT)
         return self

@@ -1,2 +1,3 @@
 # Start-up: what reaches the screen before the web engine has started.
 kelvarin_add_e2e_test(test_startup.SlowSandboxTest)
+kelvarin_add_e2e_test(test_startup.NoDisplayTest)

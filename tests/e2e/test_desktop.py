@@ -1,9 +1,10 @@
 """The program as a desktop application.
 
-PackageTest builds the Debian package from the build folder (cpack), installs it into scratch
-roots with dpkg, checks the installed desktop entry and metainfo with the desktop's validators,
-starts the installed program through its bin/ link with a config.ini beside the real executable,
-and removes the package again. WindowIdentityTest checks what a dock and a task bar read from
+PackageTest builds the Debian package from the build folder (cpack), checks it with lintian,
+installs it into scratch roots with dpkg, checks the installed desktop entry and metainfo with
+the desktop's validators, starts the installed program through its games/ link with the
+config.ini that the package's link beside the real executable leads to, and removes and purges
+the package again. WindowIdentityTest checks what a dock and a task bar read from
 the windows: WM_CLASS and _NET_WM_ICON of the launcher and of the game window against the
 desktop entry and the icon's sizes, and the start-up notification a launch from the desktop
 waits for.
@@ -13,8 +14,10 @@ KELVARIN_BUILD_DIR names the configured and built build folder (PackageTest only
 import configparser
 import ctypes
 import glob
+import gzip
 import json
 import os
+import shutil
 import subprocess
 
 from kelvarin_e2e import E2ETestCase, Helper, PYTHON, run, scratch_dir, wait_until
@@ -65,9 +68,17 @@ class PackageTest(E2ETestCase):
     @staticmethod
     def dpkg(root, *arguments):
         """dpkg on the scratch root: its own database, no log outside it; the package's
-        dependencies are libraries of this machine, not of the scratch root."""
-        return run("dpkg", f"--root={root}", "--log=/dev/null", "--force-depends",
-                   "--force-not-root", *arguments, timeout=60)
+        dependencies are libraries of this machine, not of the scratch root; the maintainer
+        scripts run without a chroot, on the root's files through DPKG_ROOT. Returns what dpkg
+        and the scripts said."""
+        result = subprocess.run(
+            ["dpkg", f"--root={root}", "--log=/dev/null", "--force-depends", "--force-not-root",
+             "--force-script-chrootless", *arguments],
+            capture_output=True, text=True, timeout=60, env=dict(os.environ, LC_ALL="C"),
+            check=False)
+        if result.returncode != 0:
+            raise AssertionError(f"dpkg {' '.join(arguments)} failed: {result.stderr}")
+        return result.stdout + result.stderr
 
     @classmethod
     def install(cls, deb):
@@ -80,6 +91,29 @@ class PackageTest(E2ETestCase):
 
     def installed(self, path):
         return os.path.join(self.root, path.lstrip("/"))
+
+    @staticmethod
+    def files_in(root):
+        """Every file and folder under the scratch root but dpkg's own database."""
+        return sorted(os.path.relpath(os.path.join(folder, name), root)
+                      for folder, folders, files in os.walk(root) for name in folders + files
+                      if not os.path.relpath(os.path.join(folder, name), root).startswith("var"))
+
+    def test_lintian_finds_no_error_and_no_warning(self):
+        result = subprocess.run(["lintian", "--fail-on", "error,warning", self.deb],
+                                capture_output=True, text=True, timeout=300, check=False)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        tags = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
+        self.assertEqual(tags, [])
+
+    def test_documentation_is_where_debian_puts_it(self):
+        doc = self.installed("/usr/share/doc/kelvarin")
+        with open(os.path.join(doc, "copyright"), encoding="utf-8") as copyright_file:
+            self.assertRegex(copyright_file.read(), r"^Format: https://www\.debian\.org/doc/"
+                                                    r"packaging-manuals/copyright-format/1\.0/\n")
+        with gzip.open(os.path.join(doc, "changelog.gz"), "rt", encoding="utf-8") as changelog:
+            self.assertTrue(changelog.readline().startswith(f"kelvarin ({VERSION}) "))
+        self.assertTrue(os.path.isfile(self.installed("/usr/share/man/man6/kelvarin.6.gz")))
 
     def test_control_fields_name_the_version_and_computed_dependencies(self):
         fields = {}
@@ -101,7 +135,7 @@ class PackageTest(E2ETestCase):
 
     def test_installed_layout_and_metadata_pass_the_validators(self):
         executable = self.installed("/usr/lib/kelvarin/kelvarin")
-        link = self.installed("/usr/bin/kelvarin")
+        link = self.installed("/usr/games/kelvarin")
         self.assertTrue(os.path.islink(link))
         self.assertFalse(os.path.isabs(os.readlink(link)), "the link works in any root")
         self.assertEqual(os.path.realpath(link), os.path.realpath(executable))
@@ -115,7 +149,7 @@ class PackageTest(E2ETestCase):
         run("appstreamcli", "validate-tree", "--no-net", self.root, timeout=60)
 
         entry = desktop_entry(entry_path)
-        self.assertEqual(entry["Exec"], "/usr/bin/kelvarin")
+        self.assertEqual(entry["Exec"], "/usr/games/kelvarin")
         self.assertEqual(entry["StartupWMClass"], DESKTOP_ID)
         self.assertEqual(entry["StartupNotify"], "true")
         with open(metainfo_path, encoding="utf-8") as metainfo:
@@ -130,24 +164,57 @@ class PackageTest(E2ETestCase):
                                   f"{entry['Icon']}.png")
             self.assertEqual(png_size(icon), (size, size), icon)
 
-    def test_started_through_the_link_it_opens_the_page_of_config_ini_beside_the_executable(self):
+    def test_started_through_the_link_it_opens_the_page_of_the_configuration_file(self):
+        # The package's config.ini beside the executable leads to its configuration file, by an
+        # absolute link that a chroot resolves in itself; in this scratch root it is made to lead
+        # to the root's own file, as a chroot would.
+        beside = self.installed("/usr/lib/kelvarin/config.ini")
+        self.assertEqual(os.readlink(beside), "/etc/kelvarin/config.ini")
+        root = scratch_dir("linked-")
+        shutil.copytree(self.root, root, symlinks=True, dirs_exist_ok=True)
+        beside = os.path.join(root, "usr/lib/kelvarin/config.ini")
+        os.remove(beside)
+        os.symlink(os.path.join(root, "etc/kelvarin/config.ini"), beside)
+
         server = self.start_http_server(PAGES)
         path = page_path("/blank.html", installed=os.getpid())
         program = self.start_program({"client_web": server.url(path)},
-                                     launch=self.installed("/usr/bin/kelvarin"))
-        self.assertEqual(program.config_path, self.installed("/usr/lib/kelvarin/config.ini"))
+                                     launch=os.path.join(root, "usr/games/kelvarin"))
+        self.assertEqual(program.config_path, beside)
         program.wait_window(title="Kelvarin", timeout=30)
         wait_until(lambda: path in server.paths(), 20, what=f"a request of {path}")
 
-    def test_installs_and_removes_cleanly(self):
+    def test_remove_keeps_the_settings_and_says_so_purge_leaves_nothing(self):
         root = self.install(self.deb)
         listed = self.dpkg(root, "--listfiles", "kelvarin").split()
         self.assertIn("/usr/lib/kelvarin/kelvarin", listed)
-        self.dpkg(root, "--remove", "kelvarin")
-        left = [os.path.relpath(os.path.join(folder, name), root)
-                for folder, folders, files in os.walk(root) for name in folders + files]
-        self.assertEqual([path for path in left if not path.startswith("var")], [],
-                         "everything but dpkg's own database is gone")
+        said = self.dpkg(root, "--remove", "kelvarin")
+        self.assertNotIn("not empty", said)
+        self.assertIn("kept the settings in /etc/kelvarin/config.ini", said)
+        self.assertIn("~/.local/share/kelvarin", said)
+        self.assertEqual(self.files_in(root), ["etc", "etc/kelvarin", "etc/kelvarin/config.ini"])
+        self.assertIn("Status: deinstall ok config-files",
+                      self.dpkg(root, "--status", "kelvarin"))
+        self.dpkg(root, "--purge", "kelvarin")
+        self.assertEqual(self.files_in(root), [], "everything but dpkg's own database is gone")
+
+    def test_a_config_ini_placed_by_hand_is_moved_aside_not_lost(self):
+        # Earlier packages had config.ini placed beside the executable by hand.
+        root = scratch_dir("root-")
+        os.makedirs(os.path.join(root, "var", "lib", "dpkg", "info"))
+        os.makedirs(os.path.join(root, "var", "lib", "dpkg", "updates"))
+        open(os.path.join(root, "var", "lib", "dpkg", "status"), "w").close()
+        os.makedirs(os.path.join(root, "usr/lib/kelvarin"))
+        with open(os.path.join(root, "usr/lib/kelvarin/config.ini"), "w") as placed:
+            placed.write("[qn]\nclient_web=https://launcher.example.com/own\n")
+        said = self.dpkg(root, "--install", self.deb)
+        self.assertIn("moved /usr/lib/kelvarin/config.ini to "
+                      "/etc/kelvarin/config.ini.placed-by-hand", said)
+        with open(os.path.join(root, "etc/kelvarin/config.ini.placed-by-hand")) as kept:
+            self.assertIn("client_web=https://launcher.example.com/own", kept.read())
+        self.assertTrue(os.path.islink(os.path.join(root, "usr/lib/kelvarin/config.ini")))
+        self.dpkg(root, "--purge", "kelvarin")
+        self.assertEqual(self.files_in(root), [])
 
 
 # --- The windows on the desktop -------------------------------------------------------------------

@@ -64,13 +64,14 @@ MINIMIZED = Mode("minimized", _minimized)
 
 
 class GameWindowTestCase(E2ETestCase):
-    def open_game(self, tray_host=True, bus=None):
+    def open_game(self, tray_host=True, bus=None, query=""):
         """Starts the program on the launcher page that hands over at once, waits for the game
         window in its first mode and gives the page the keyboard focus. With `bus` (a
-        SessionBus) the program and its tray host use that bus."""
+        SessionBus) the program and its tray host use that bus; `query` goes to the game page
+        (keys.js)."""
         self.server = self.start_http_server(PAGES)
         self.watcher = self.start_tray_watcher(bus) if tray_host else None
-        self.program = self.start_program({"client_web": self.server.url("/launch.html")},
+        self.program = self.start_program({"client_web": self.server.url("/launch.html" + query)},
                                           env=bus.env() if bus else None)
         self.window = wait_until(self.game_window, 30, what="the game window")
         self.assertEqual(self.window.title(), GAME_TITLE)
@@ -262,6 +263,38 @@ class GameKeysTest(GameWindowTestCase):
                 self.sync_keys()
                 self.assertEqual(self.new_keys(), [], "the page never receives F5")
                 self.assert_mode(WINDOWED)
+        self.assert_only_game_window()
+
+
+class GameKeySequencesTest(GameWindowTestCase):
+    """F11 in quick succession with other keys: the page hands each press it leaves unused back
+    to the window, here (a page busy for 100 ms with each key) always after the next press came;
+    only the presses themselves switch."""
+
+    def test_rapid_f11_sequences_end_in_the_state_the_presses_ask_for(self):
+        self.open_game(query="?busy=100")
+        # (keys pressed 20 ms apart, what the page receives, the mode they end in)
+        for names, seen, mode in ((("F11", "Right"), ["F11", "ArrowRight"], FULL),
+                                  (("F11", "F11", "F11"), ["F11"] * 3, WINDOWED),
+                                  (("F11", "Right", "F11", "Right"),
+                                   ["F11", "ArrowRight"] * 2, WINDOWED)):
+            with self.subTest(keys=names):
+                run("xdotool", "key", "--clearmodifiers", "--delay", "20", *names)
+                self.wait_mode(mode)
+                self.sync_keys()
+                self.assertEqual(self.new_keys(), [("play", name) for name in seen])
+                self.assert_mode(mode)
+
+        # Held: every auto-repeated press toggles again. Keys repeat after 500 ms, once a second,
+        # so F11 held for a second is pressed twice.
+        run("xset", "r", "rate", "500", "1")
+        run("xdotool", "keydown", "F11")
+        time.sleep(1.0)
+        run("xdotool", "keyup", "F11")
+        self.sync_keys()
+        self.assertEqual(self.new_keys(), [("play", "F11")] * 2)
+        self.wait_mode(WINDOWED)
+        self.assert_mode(WINDOWED)
         self.assert_only_game_window()
 
 

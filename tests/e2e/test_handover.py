@@ -279,6 +279,16 @@ class OddInputTest(HandOverTestCase):
                 finally:
                     program.stop()
 
+    def test_a_refused_call_is_logged_with_the_pages_text_readable(self):
+        # The page's own words stay as they are; what a terminal would act on is escaped.
+        launcher_path = page_path("/odd.html", call="words", game=self.server.url("/game.html"))
+        program, launcher = self.launch(self.server.url(launcher_path))
+        self.wait_requests(launcher_path, 1)
+        self.play(launcher)
+        self.check_refused_then_the_end(program, launcher)
+        self.assertIn('kelvarin: not opening the game window on "\u201c开始游戏\u201d\\u202e'
+                      '\\033[2J": ', program.output())
+
     def test_outlink_called_from_a_cross_origin_frame(self):
         other = self.start_http_server(PAGES)
         game_path = "/game.html?from=frame"

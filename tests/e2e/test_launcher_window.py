@@ -145,6 +145,32 @@ class LauncherPlacementTest(LauncherTestCase):
                         panel.stop()
 
 
+class LauncherEdgesTest(LauncherTestCase):
+    """The skin fades out before its border: on a white desktop and on a black one, no straight
+    edge of the image shows round the launcher."""
+
+    def test_the_outermost_rows_and_columns_show_the_desktop_as_it_is(self):
+        _, _, rect = self.launch()
+        right, bottom = rect.x + rect.width - 1, rect.y + rect.height - 1
+        border = ([(x, y) for x in range(rect.x, right + 1) for y in (rect.y, bottom)]
+                  + [(x, y) for y in range(rect.y, bottom + 1) for x in (rect.x, right)])
+        panel = (rect.x + PANEL_POINTS[0][0], rect.y + PANEL_POINTS[0][1])
+        for name, colour in (("white", (255, 255, 255)), ("black", (0, 0, 0))):
+            with self.subTest(desktop=name):
+                desktop = self.start_probe(Rect(rect.x - 20, rect.y - 20, rect.width + 40,
+                                                rect.height + 40),
+                                           colour="#%02x%02x%02x" % colour)
+                shot = self.wait_for_screen(lambda shot, colour=colour: colour_distance(
+                    shot.pixel(rect.x + TRANSPARENT_POINT[0], rect.y + TRANSPARENT_POINT[1]),
+                    colour) <= ROOT_TOLERANCE)
+                shown = [point for point in border
+                         if colour_distance(shot.pixel(*point), colour) > ROOT_TOLERANCE]
+                self.assertEqual(shown, [], f"skin pixels on the border, on {name}")
+                self.assertColourNear(shot.pixel(*panel), PANEL_COLOUR, PANEL_TOLERANCE,
+                                      "the skin is shown")
+                desktop.stop()
+
+
 class LauncherWithoutCompositorTest(LauncherTestCase):
     """Without a compositing manager the window is shaped by the skin's alpha."""
 

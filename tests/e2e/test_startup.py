@@ -5,7 +5,8 @@ import shutil
 import subprocess
 import unittest
 
-from kelvarin_e2e import E2ETestCase, Program, colour_distance, find_windows, scratch_dir, wait_until
+from kelvarin_e2e import (E2ETestCase, Program, colour_distance, find_windows, scratch_dir,
+                          wait_until)
 from test_launcher_window import PANEL_COLOUR, PANEL_POINTS, PANEL_TOLERANCE, TITLE
 
 LAUNCHER_PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages", "launcher")
@@ -52,3 +53,38 @@ class SlowSandboxTest(E2ETestCase):
         self.assertNotIn("/colour.html", server.paths(), "the page is asked for after the skin")
         wait_until(lambda: "/colour.html" in server.paths(), timeout=6 * SANDBOX_DELAY,
                    what="the launcher page, once the sandbox has started")
+
+
+class NoDisplayTest(E2ETestCase):
+    """Without any display the program ends at once, saying what it tried and what it needs."""
+
+    # (the environment's display settings, what the line says of them)
+    CASES = (
+        ({}, "WAYLAND_DISPLAY is not set and no compositor answers at wayland-0; "
+             "DISPLAY is not set."),
+        ({"WAYLAND_DISPLAY": "wayland-9"},
+         'no Wayland compositor answers at WAYLAND_DISPLAY="wayland-9"; DISPLAY is not set.'),
+        ({"DISPLAY": ":97", "GDK_BACKEND": "x11"},
+         'WAYLAND_DISPLAY is not set; no X server answers at DISPLAY=":97" '
+         '(GDK_BACKEND="x11").'),
+    )
+
+    def test_says_what_it_tried_with_both_variables(self):
+        unset = {"WAYLAND_DISPLAY": None, "DISPLAY": None, "GDK_BACKEND": None}
+        for settings, said in self.CASES:
+            with self.subTest(settings=settings):
+                program = self.start_program({"client_web": "http://127.0.0.1:9/"},
+                                             env=dict(unset, **settings))
+                self.assertEqual(program.wait_exit(), 1, program.output())
+                self.assertIn(f"kelvarin: cannot open a display: {said} The program needs a "
+                              "graphical session, Wayland or X11\n", program.output())
+
+    def test_scripts_run_says_it_needs_a_graphical_session(self):
+        script = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+            os.path.abspath(__file__)))), "scripts", "run")
+        environment = {name: value for name, value in os.environ.items()
+                       if name not in ("WAYLAND_DISPLAY", "DISPLAY")}
+        result = subprocess.run([script], env=environment, capture_output=True, text=True,
+                                timeout=30, check=False)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("neither WAYLAND_DISPLAY (Wayland) nor DISPLAY (X11) is set", result.stderr)

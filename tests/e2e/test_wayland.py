@@ -9,12 +9,14 @@ on the desktop's launcher earned."""
 
 import os
 import time
+import urllib.parse
 
-from kelvarin_e2e import E2ETestCase, scratch_dir, wait_until
+from kelvarin_e2e import E2ETestCase, run, scratch_dir, wait_until
 from wayland_e2e import (PROTOCOL_LOG_ENV, ProtocolLog, RemoteInput, TokenWindow, VirtualInput,
                          region_contains, sway_windows, wait_sway_window)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
 PAGES = os.path.join(HERE, "pages")
 GAME_PAGES = os.path.join(PAGES, "game")
 APP_ID = "io.kelvarin.Launcher"
@@ -259,6 +261,8 @@ class SwayLauncherTest(SwayTestCase):
         launcher = self.launcher(program)
         self.assertEqual(launcher["app_id"], APP_ID)
         self.assertTrue(launcher["floating"], "sway floats a window of a fixed size")
+        # The launcher draws its own decorations (none): sway adds no title bar and no border.
+        self.assertEqual(launcher["frame"], ("csd", launcher["content"]))
         x, y, _, _ = launcher["content"]
 
         # sway keeps a click on a floating window's pixels outside its input region for itself
@@ -308,13 +312,38 @@ class SwayStartTest(SwayTestCase):
         log = ProtocolLog(program.output())
         [launcher] = log.surfaces_titled(LAUNCHER_TITLE)
         self.assertEqual(log.activations()[:1], [(token, launcher)])
+        if os.environ.get("KELVARIN_E2E_SANDBOX") == "1":
+            # sway has no settings portal, a normal desktop: GTK in the sandboxed web processes
+            # warns of it, and the program says once what those warnings mean.
+            explained = "kelvarin: the desktop offers no settings portal ("
+            wait_until(lambda: explained in program.output(), 10, what="the portal explained")
+            self.assertEqual(program.output().count(explained), 1)
+
+
+class SwayRunScriptTest(E2ETestCase):
+    """scripts/run, the README's first command, on a Wayland session without any X server."""
+
+    def test_starts_the_launcher_on_the_demo_page(self):
+        self.assertNotIn("DISPLAY", os.environ, "the session has no X server")
+        # The script builds in the tests' own build folder (nothing to do there) and writes its
+        # config.ini beside the program.
+        build = os.path.dirname(os.path.realpath(os.environ["KELVARIN_BINARY"]))
+        program = self.start_program(launch=os.path.join(REPO, "scripts", "run"),
+                                     env={"KELVARIN_BUILD_DIR": build})
+        launcher = wait_sway_window(program, name=LAUNCHER_TITLE, timeout=120)
+        self.assertEqual(launcher["app_id"], APP_ID)
+        wait_until(lambda: [window for window in sway_windows(program.pid)
+                            if window["content"][2:] == SKIN_SIZE], 10,
+                   what="the launcher at the skin's size")
+        with open(os.path.join(build, "config.ini"), encoding="utf-8") as config:
+            self.assertIn("/demo/launcher/index.html", config.read())
 
 
 class SwayGameTest(SwayTestCase):
-    def open_game(self, tray_host, env=None):
+    def open_game(self, tray_host, env=None, query=""):
         self.watcher = self.start_tray_watcher() if tray_host else None
         self.server = self.start_http_server(GAME_PAGES)
-        self.program = self.start_program({"client_web": self.server.url("/launch.html")},
+        self.program = self.start_program({"client_web": self.server.url("/launch.html" + query)},
                                           env=dict(PROTOCOL_LOG_ENV, **(env or {})))
         game = wait_sway_window(self.program, name=GAME_TITLE, timeout=30)
         self.assertEqual(game["app_id"], APP_ID)
@@ -327,7 +356,8 @@ class SwayGameTest(SwayTestCase):
         return windows[0] if windows else None
 
     def loads(self):
-        return self.server.paths().count("/play.html")
+        return len([path for path in self.server.paths()
+                    if urllib.parse.urlsplit(path).path == "/play.html"])
 
     def log(self):
         return ProtocolLog(self.program.output())
@@ -337,6 +367,7 @@ class SwayGameTest(SwayTestCase):
 
     def test_keys_and_the_tray_and_a_second_start_bring_it_back(self):
         self.open_game(tray_host=True)
+        self.assertEqual(self.game()["frame"][0], "normal", "the game window keeps sway's frame")
         self.input.key("F11")
         wait_until(lambda: self.game()["fullscreen"], 5, what="full screen")
         self.input.key("F11")
@@ -366,6 +397,52 @@ class SwayGameTest(SwayTestCase):
                    what="the game window back in front")
         self.assertIn(token, self.activations())
         self.assertEqual(self.loads(), 2, "the game page was not loaded anew")
+
+    def keys(self):
+        """The keys the game page reported (pages/game/keys.js), in order."""
+        return [dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(path).query))["k"]
+                for path in self.server.paths() if path.startswith("/key?")]
+
+    def toggles(self):
+        """The game window's requests to enter full screen and to leave it (maximized), in order."""
+        return [method for interface, _id, method, _arguments in self.log().requests
+                if interface == "xdg_toplevel" and method in ("set_fullscreen", "set_maximized")]
+
+    def settle_keys(self):
+        """Presses a marker key and waits for the page to report it: every key before it has been
+        through the page and, unused, back to the window. Returns the keys before the marker."""
+        before = len(self.keys())
+        self.input.key("a")
+        wait_until(lambda: "a" in self.keys()[before:], 10, what="the page to report the marker")
+        time.sleep(0.3)  # reports travel on parallel connections; let any straggler land
+        return [name for name in self.keys()[before:] if name != "a"]
+
+    def test_rapid_f11_sequences_end_in_the_state_the_presses_ask_for(self):
+        # A game page busy for 100 ms with each key hands every unused key back to the window
+        # after the next ones were pressed; only the presses themselves switch. Keys repeat
+        # after 500 ms, once a second: F11 held for a second is pressed twice.
+        run("swaymsg", "input", "type:keyboard", "repeat_delay", "500")
+        run("swaymsg", "input", "type:keyboard", "repeat_rate", "1")
+        self.open_game(tray_host=False, query="?busy=100")
+        self.settle_keys()
+        for names, seen, full in ((("F11", "Right"), ["F11", "ArrowRight"], True),
+                                  (("F11", "F11", "F11"), ["F11"] * 3, False)):
+            with self.subTest(keys=names):
+                self.input.key(*names)
+                self.assertEqual(self.settle_keys(), seen)
+                wait_until(lambda: self.game()["fullscreen"] == full, 5, what=f"full={full}")
+                time.sleep(0.5)
+                self.assertEqual(self.game()["fullscreen"], full, "the mode holds")
+        # Held: GTK repeats the key with the first press's time, and the repeat toggles again.
+        # (The engine keeps a held key from the page here, so the page reports none; what the
+        # window asked of sway shows the presses.)
+        before = len(self.toggles())
+        self.input.hold("F11", 1.0)
+        self.settle_keys()
+        self.assertEqual(self.toggles()[before:], ["set_fullscreen", "set_maximized"])
+        wait_until(lambda: not self.game()["fullscreen"], 5, what="full screen left")
+        time.sleep(0.5)
+        self.assertFalse(self.game()["fullscreen"], "the mode holds")
 
     def test_f12_without_a_tray_host_minimizes_and_a_second_start_activates_it(self):
         self.minimize_and_start_again({})

@@ -20,6 +20,8 @@ kelvarin_add_wayland_test(WestonFreshMapTest weston 1 2)
 kelvarin_add_wayland_test(SwayLauncherTest sway 1 2)
 kelvarin_add_e2e_test(test_wayland.SwayStartTest NAME wayland.SwayStartTest
   LABELS wayland ENV E2E_WAYLAND=sway)
+kelvarin_add_e2e_test(test_wayland.SwayRunScriptTest NAME wayland.SwayRunScriptTest
+  LABELS wayland ENV E2E_WAYLAND=sway TIMEOUT 240)
 kelvarin_add_e2e_test(test_wayland.SwayGameTest NAME wayland.SwayGameTest
   LABELS wayland ENV E2E_WAYLAND=sway)
 kelvarin_add_e2e_test(test_wayland.MutterTest NAME wayland.MutterTest

@@ -14,6 +14,7 @@ with one JSON line on standard output once the compositor has seen it (a round t
     {"move": [x, y]}            {"press": 272}      {"release": 272}     (272: BTN_LEFT)
     {"key": 87}                 (87: KEY_F11, pressed and released)
     {"chord": [29, 13]}         (Ctrl+=: pressed in order, released in reverse)
+    {"down": 87}                {"up": 87}          (held down until released)
     {"token": "app.id"}         -> {"token": "..."}
 """
 
@@ -28,7 +29,7 @@ import sys
 BTN_LEFT = 0x110
 # evdev codes of the keys the tests press.
 KEYS = {"Return": 28, "Escape": 1, "Shift": 42, "F5": 63, "F11": 87, "F12": 88, "Ctrl": 29,
-        "equal": 13, "minus": 12, "0": 11, "m": 50, "x": 45, "KP_Add": 78}
+        "equal": 13, "minus": 12, "0": 11, "m": 50, "x": 45, "KP_Add": 78, "Right": 106, "a": 30}
 
 _DISPLAY_ID = 1
 # Requests by interface: name -> opcode.
@@ -157,6 +158,7 @@ class VirtualInput:
     def __init__(self, connection):
         self.connection = connection
         self.time = 0
+        self.held_modifiers = 0
         self.pointer = None
         self.keyboard = None
 
@@ -197,22 +199,27 @@ class VirtualInput:
             os.close(fd)
         return self.keyboard
 
-    def key(self, code):
-        self.chord([code])
+    def key(self, code, states=(1, 0)):
+        for state in states:
+            self._send_key(code, state)
 
     def chord(self, codes):
         """Presses the keys in order and releases them in reverse, as a modifier is held: the
         compositor keeps the modifiers' state from the keys themselves."""
+        for code in codes:
+            self._send_key(code, 1)
+        for code in codes[::-1]:
+            self._send_key(code, 0)
+
+    def _send_key(self, code, state):
         keyboard = self._keyboard()
-        held = 0
-        for code, state in [(code, 1) for code in codes] + [(code, 0) for code in codes[::-1]]:
-            self.time += 10
-            self.connection.send(keyboard, _KEYBOARD["key"],
-                                 struct.pack("<III", self.time, code, state))
-            if code in _MODIFIER_MASKS:
-                held = held | _MODIFIER_MASKS[code] if state else held & ~_MODIFIER_MASKS[code]
-                self.connection.send(keyboard, _KEYBOARD["modifiers"],
-                                     struct.pack("<IIII", held, 0, 0, 0))
+        self.time += 10
+        self.connection.send(keyboard, _KEYBOARD["key"], struct.pack("<III", self.time, code, state))
+        if code in _MODIFIER_MASKS:
+            mask = _MODIFIER_MASKS[code]
+            self.held_modifiers = self.held_modifiers | mask if state else self.held_modifiers & ~mask
+            self.connection.send(keyboard, _KEYBOARD["modifiers"],
+                                 struct.pack("<IIII", self.held_modifiers, 0, 0, 0))
 
     def token(self, app_id):
         activation = self.connection.bind("xdg_activation_v1", 1)
@@ -253,6 +260,10 @@ def main():
             client.key(command["key"])
         elif "chord" in command:
             client.chord(command["chord"])
+        elif "down" in command:
+            client.key(command["down"], states=(1,))
+        elif "up" in command:
+            client.key(command["up"], states=(0,))
         elif "token" in command:
             answer["token"] = client.token(command["token"])
         client.connection.roundtrip()

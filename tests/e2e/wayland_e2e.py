@@ -11,6 +11,7 @@ import queue
 import re
 import subprocess
 import threading
+import time
 
 from gi.repository import Gio, GLib
 
@@ -161,10 +162,19 @@ def region_contains(region, x, y):
 
 # --- sway ---------------------------------------------------------------------------------------
 
+def _rect_of(title_bar, rect):
+    """The rectangle of a sway window with its title bar (deco_rect, above rect when it has
+    one) as (x, y, width, height)."""
+    top = rect["y"] - title_bar["height"]
+    return (rect["x"], top, rect["width"], rect["height"] + title_bar["height"])
+
+
 def sway_windows(pid=None):
     """The windows sway manages (scratchpad and hidden ones are not in its tree), each a dict:
-    app_id, name, pid, focused, fullscreen (bool), floating (bool) and content, the logical
-    rectangle (x, y, width, height) of the window's own surface."""
+    app_id, name, pid, focused, fullscreen (bool), floating (bool), content, the logical
+    rectangle (x, y, width, height) of the window's own surface, and frame: the border sway
+    draws ("csd" where the window draws its own decorations) with its rectangle, the window's
+    whole rectangle with sway's title bar and borders (x, y, width, height)."""
     tree = json.loads(run("swaymsg", "-r", "-t", "get_tree"))
     windows = []
 
@@ -176,7 +186,8 @@ def sway_windows(pid=None):
                             "fullscreen": node.get("fullscreen_mode", 0) != 0,
                             "floating": floating,
                             "content": (rect["x"] + inner["x"], rect["y"] + inner["y"],
-                                        inner["width"], inner["height"])})
+                                        inner["width"], inner["height"]),
+                            "frame": (node.get("border"), _rect_of(node["deco_rect"], rect))})
         for child in node.get("nodes", []):
             walk(child, floating)
         for child in node.get("floating_nodes", []):
@@ -263,6 +274,12 @@ class VirtualInput(Helper):
     def chord(self, *names):
         """Presses the keys together (say "Ctrl", "equal") and releases them."""
         self._command(chord=[KEYS[name] for name in names])
+
+    def hold(self, name, seconds):
+        """Holds a key down: the program repeats it as the compositor's repeat rate says."""
+        self._command(down=KEYS[name])
+        time.sleep(seconds)
+        self._command(up=KEYS[name])
 
     def activation_token(self, app_id):
         """A fresh xdg-activation token from the compositor, as a launcher gets one."""

@@ -219,32 +219,64 @@ TEST_F(SkinTest, LanternBackdropsAreCentredUnderTheButtons) {
   }
 }
 
-TEST_F(SkinTest, OutlineMeetsTheImageEdgesWhereTheWindowExpects) {
-  const int right = skin().GetWidth() - 1, bottom = skin().GetHeight() - 1;
-  int left_rows = 0, right_rows = 0;
-  for (int y = 0; y <= bottom; ++y) {
-    if (AlphaAt(skin(), 0, y) > 0) {
+// The silhouette reaches towards the left edge only from y 497 down, towards the right edge only
+// in wisps between y 385 and 481, and along the bottom only left of the outline's lower right
+// corner (x 1012 from y 840 down); it fades out before it gets there.
+TEST_F(SkinTest, OutlineApproachesTheImageEdgesWhereTheWindowExpects) {
+  // Columns and rows this many pixels from the border, where the fade has begun.
+  constexpr int kLeft = 24, kRight = 12, kBottom = 12;
+  const int right = skin().GetWidth() - 1 - kRight, bottom = skin().GetHeight() - 1 - kBottom;
+  int left_rows = 0;
+  for (int y = 0; y < skin().GetHeight(); ++y) {
+    if (AlphaAt(skin(), kLeft, y) > 0) {
       EXPECT_GE(y, 497) << "left edge";
       ++left_rows;
     }
     if (AlphaAt(skin(), right, y) > 0) {
       EXPECT_TRUE(y >= 385 && y <= 481) << "right edge at " << y;
-      ++right_rows;
     }
   }
-  EXPECT_GT(left_rows, 0);
-  EXPECT_GT(right_rows, 0);
-  EXPECT_LT(right_rows, 97 / 2) << "wisps, not a solid edge";
-  for (int x = 0; x <= right; ++x)
-    EXPECT_EQ(AlphaAt(skin(), x, bottom) > 0, x <= 975) << "bottom row at " << x;
+  EXPECT_GT(left_rows, 200);
+  for (int x = 0; x < skin().GetWidth(); ++x) {
+    if (AlphaAt(skin(), x, bottom) > 0) {
+      EXPECT_LE(x, 1012) << "bottom at " << x;  // the outline's lower right corner
+    }
+  }
 }
 
+// Every translucent part (mist, ground, glow) has faded out before the image's border, at both
+// scales, so that no straight edge of the image shows on any desktop.
+class SkinBorderTest : public testing::TestWithParam<platform::ResourceType> {};
+
+TEST_P(SkinBorderTest, OutermostRowsAndColumnsAreClear) {
+  const auto skin = Load(GetParam(), 158);
+  ASSERT_NE(skin, nullptr);
+  const int w = skin->GetWidth(), h = skin->GetHeight();
+  const int band = 2 * (w / 1257);  // two logical pixels
+  for (int d = 0; d < band; ++d) {
+    for (int x = 0; x < w; ++x) {
+      ASSERT_EQ(AlphaAt(*skin, x, d), 0) << "top, " << x << "," << d;
+      ASSERT_EQ(AlphaAt(*skin, x, h - 1 - d), 0) << "bottom, " << x << "," << h - 1 - d;
+    }
+    for (int y = 0; y < h; ++y) {
+      ASSERT_EQ(AlphaAt(*skin, d, y), 0) << "left, " << d << "," << y;
+      ASSERT_EQ(AlphaAt(*skin, w - 1 - d, y), 0) << "right, " << w - 1 - d << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SkinBorderTest, testing::Values("PNG", "PNG@2x"),
+                         [](const auto& info) { return info.index == 0 ? "1x" : "2x"; });
+
 TEST_F(SkinTest, SilhouetteWidensDownwards) {
+  // Where the silhouette reached the left edge, the fade towards the border decides its first
+  // column instead, somewhere in the fade's band.
+  constexpr int kLeftFadeBand = 67;
   int previous_left = skin().GetWidth();
   for (int y = 30; y < skin().GetHeight(); y += 100) {
     int left = 0;
     while (left < skin().GetWidth() && AlphaAt(skin(), left, y) == 0) ++left;
-    EXPECT_LE(left, previous_left) << "row " << y;
+    EXPECT_LE(left, std::max(previous_left, kLeftFadeBand)) << "row " << y;
     previous_left = left;
   }
 }

@@ -30,6 +30,21 @@ constexpr Rgb kPanelFill = Rgb8(18, 22, 45);
 // Opaque pixels stay inside this box, so the window's solid part has a known extent.
 constexpr int kSolidX0 = 74, kSolidY0 = 48, kSolidX1 = 1128, kSolidY1 = 858;
 
+// Everything fades out before the image's border, so that no edge of the image shows on any
+// desktop: nothing in the outermost `clear` pixels, a fade over `width` pixels inside them whose
+// inner edge wanders by up to `wander` pixels, so that it draws no straight line either. Each
+// side's fade ends outside the solid box, which leaves every opaque pixel as it was.
+struct EdgeFade {
+  float clear, width, wander;
+};
+constexpr EdgeFade kLeftFade{3, 44, 20}, kTopFade{3, 28, 12}, kRightFade{3, 70, 40},
+    kBottomFade{2, 13, 3};
+// A pixel's distance from a border is taken at its centre.
+static_assert(kLeftFade.clear + kLeftFade.width + kLeftFade.wander <= kSolidX0 + 0.5f);
+static_assert(kTopFade.clear + kTopFade.width + kTopFade.wander <= kSolidY0 + 0.5f);
+static_assert(kRightFade.clear + kRightFade.width + kRightFade.wander <= kW - 0.5f - kSolidX1);
+static_assert(kBottomFade.clear + kBottomFade.width + kBottomFade.wander <= kH - 0.5f - kSolidY1);
+
 const LanternPalette kColdLantern{Rgb8(206, 232, 255), Rgb8(52, 96, 168),   Rgb8(236, 248, 255),
                                   Rgb8(22, 36, 78),    Rgb8(112, 176, 255), Rgb8(236, 246, 255)};
 // The backdrops lie under the image buttons (minimize 62 x 59 from (962, 237), close 58 x 88
@@ -60,6 +75,17 @@ constexpr std::array<Vec2, 24> kOutline{{
     {1186, 500}, {1160, 580}, {1120, 670}, {1066, 760}, {1012, 840}, {992, 960},
     {-120, 960}, {-120, 600}, {-14, 560},  {120, 430},  {300, 250},  {470, 120},
 }};
+
+// How much of the picture is left at logical point (x, y) near the borders: 0 at them, 1 well
+// inside.
+float EdgeFadeAt(float x, float y) {
+  const float wander = Fbm(x * 0.02f, y * 0.02f, 47, 3);
+  auto side = [wander](float distance, const EdgeFade& f) {
+    return Smoothstep(f.clear, f.clear + f.width, distance - f.wander * wander);
+  };
+  return side(x + 0.5f, kLeftFade) * side(y + 0.5f, kTopFade) *
+         side(float(kW) - 0.5f - x, kRightFade) * side(float(kH) - 0.5f - y, kBottomFade);
+}
 
 float Distance(Vec2 a, Vec2 b) {
   return Length(a - b);
@@ -150,13 +176,15 @@ struct Density {
         depth(kW, kH, scale),
         scene(kW, kH, scale),
         cap(kW, kH, scale),
-        floor(kW, kH, scale) {}
+        floor(kW, kH, scale),
+        edge(kW, kH, scale) {}
   Field torn;    // signed distance inside the torn outline, in logical pixels
   Field jitter;  // how far each wash layer's edge wanders, in [-1, 1]
   Field depth;   // how deep the innermost wash sits, relative to the tuned depth
   Field scene;   // SceneDensity, with paper grain
   Field cap;     // highest density allowed: the solid box keeps its outside partial
   Field floor;   // lowest density: artwork that must stay opaque, wisps that must show
+  Field edge;    // EdgeFadeAt: what is left of the density near the borders
 };
 
 Density BuildDensity(const Field& solid, const Field& wisps) {
@@ -186,6 +214,7 @@ Density BuildDensity(const Field& solid, const Field& wisps) {
       const float out = std::hypot(bx, by);
       d.cap.v[i] = out > 0 ? 0.99f - out / 140 : 1.0f;
       d.floor.v[i] = std::max(2.0f * solid.v[i], 0.45f * wisps.v[i]);
+      d.edge.v[i] = EdgeFadeAt(p.x, p.y);
     }
   return d;
 }
@@ -199,10 +228,12 @@ float Wash(const Density& d, std::size_t i, float offset, float inner) {
          0.44f * layer(e - inner * d.depth.v[i] + 14 * j);
 }
 
-// Alpha 0 at no ink, 255 at full density; between, the faint end is widened.
-std::uint8_t AlphaOf(const Density& d, std::size_t i, float offset, float inner) {
+// Alpha 0 at no ink, 255 at full density; between, the faint end is widened. `faded`: with the
+// fade towards the borders.
+std::uint8_t AlphaOf(const Density& d, std::size_t i, float offset, float inner, bool faded) {
   float f = std::min(Wash(d, i, offset, inner) * d.scene.v[i], d.cap.v[i]);
   f = std::max(f, d.floor.v[i]);
+  if (faded) f *= d.edge.v[i];
   if (f <= 0.002f) return 0;
   if (f >= 0.999f) return 255;
   return std::uint8_t(std::clamp(std::lround(254 * std::pow(f, 1.15f)), 1L, 254L));
@@ -213,9 +244,6 @@ std::uint8_t AlphaOf(const Density& d, std::size_t i, float offset, float inner)
 std::uint8_t Constrain(int x, int y, std::uint8_t a) {
   if (y < 22) return 0;
   if (y < 50 && (x < 595 || x > 1182)) return 0;
-  if (x == 0 && y < 497) return 0;
-  if (x == kW - 1 && (y < 385 || y > 481)) return 0;
-  if (y == kH - 1) return x > 975 ? 0 : std::max<std::uint8_t>(a, 1);
   if (a == 255 && (x < kSolidX0 || x > kSolidX1 || y < kSolidY0 || y > kSolidY1)) return 254;
   return a;
 }
@@ -225,18 +253,19 @@ std::vector<std::uint8_t> CutAlpha(const Density& d) {
   const int w = d.torn.width, h = d.torn.height, scale = d.torn.scale;
   const std::size_t n = std::size_t(w) * h;
   std::vector<std::uint8_t> alpha(n);
-  auto fill = [&](float offset, float inner) {
+  auto fill = [&](float offset, float inner, bool faded = false) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const std::size_t i = std::size_t(y) * w + x;
-        alpha[i] = Constrain(x / scale, y / scale, AlphaOf(d, i, offset, inner));
+        alpha[i] = Constrain(x / scale, y / scale, AlphaOf(d, i, offset, inner, faded));
       }
   };
   auto share = [&](std::uint8_t value) {
     return double(std::count(alpha.begin(), alpha.end(), value)) / double(n);
   };
   // Clear pixels depend on the outline's offset; opaque ones mostly on how far inside it the
-  // innermost wash begins. Bisect each in turn.
+  // innermost wash begins. Bisect each in turn, before the fade towards the borders, which then
+  // takes away only partial pixels near them.
   float offset = 0, inner = 40;
   for (int round = 0; round < 2; ++round) {
     float lo = -150, hi = 150;
@@ -252,7 +281,7 @@ std::vector<std::uint8_t> CutAlpha(const Density& d) {
       (share(255) > kOpaqueShare ? lo : hi) = inner;
     }
   }
-  fill(offset, inner);
+  fill(offset, inner, true);
   std::fprintf(stderr, "skin silhouette: offset %.2f, inner wash %.2f\n", offset, inner);
   return alpha;
 }
