@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/tz_pop_up_dlg.h"
+#include "platform/api/dhtml_dialog.h"
 
 PopUpWindows::PopUpWindows() = default;
 PopUpWindows::~PopUpWindows() = default;
@@ -23,6 +24,18 @@ platform::PopUpOpener PopUpWindows::Opener() {
 std::size_t PopUpWindows::OpenCount() {
   ForgetClosed();
   return windows_.size();
+}
+
+void PopUpWindows::TurnSound(bool off) {
+  platform::KeepSoundOff(off);
+  // Ctrl+M in a pop-up comes here from its own handler: nothing is let go of (ForgetClosed), and
+  // pop-ups whose windows have gone mute nothing.
+  for (const std::unique_ptr<CTzPopUpDlg>& window : windows_) window->MutePage(off);
+  if (game_sound_) game_sound_(off);
+}
+
+void PopUpWindows::SetGameSound(std::function<void(bool off)> game_sound) {
+  game_sound_ = std::move(game_sound);
 }
 
 // Never called from a pop-up's own handlers (pages ask for windows from the loop), so no object

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +30,18 @@ class PopUpWindows {
   platform::PopUpOpener Opener();
   std::size_t OpenCount();
 
+  // The sound of the game's pages is one state, the player's choice kept across starts
+  // (platform::KeptSoundOff): the game window and every pop-up follow it, the launcher's pop-ups
+  // too, since a sound the player silenced should not come back through a service page.
+  // Turns it off or on: kept, applied to every open pop-up, and to the game window's page
+  // through `game_sound` while the game window is open (SetGameSound).
+  void TurnSound(bool off);
+  void SetGameSound(std::function<void(bool off)> game_sound);
+
  private:
   // Lets go of the objects of pop-ups whose windows have gone.
   void ForgetClosed();
 
   std::vector<std::unique_ptr<CTzPopUpDlg>> windows_;
+  std::function<void(bool off)> game_sound_;
 };

@@ -39,8 +39,10 @@ void CTzGameDlg::SetLaunchParams(std::string url, std::string extra) {
 
 bool CTzGameDlg::OnInitDialog() {
   platform::DHtmlDialog::OnInitDialog();
-  sound_off_ = platform::KeptSoundOff();
-  if (sound_off_) MutePage(true);
+  if (platform::KeptSoundOff()) MutePage(true);
+  if (CTranslucentApp* app = TheApp()) {
+    app->PopUps().SetGameSound([this](bool off) { FollowSound(off); });
+  }
 
   m_hIcon = platform::LoadIcon(IDI_APPLICATION_ICON);
   g_nidTray.hWnd = GetSafeHwnd();
@@ -100,10 +102,18 @@ bool CTzGameDlg::PreTranslateMessage(const platform::Message& message) {
 }
 
 void CTzGameDlg::ToggleSound() {
-  sound_off_ = !sound_off_;
-  MutePage(sound_off_);
-  platform::KeepSoundOff(sound_off_);
-  ShowPageIndicator(sound_off_ ? kSoundOffIndicator : kSoundOnIndicator);
+  const bool off = !platform::KeptSoundOff();
+  if (CTranslucentApp* app = TheApp()) {
+    app->PopUps().TurnSound(off);
+  } else {
+    platform::KeepSoundOff(off);
+    FollowSound(off);
+  }
+  ShowPageIndicator(off ? kSoundOffIndicator : kSoundOnIndicator);
+}
+
+void CTzGameDlg::FollowSound(bool off) {
+  MutePage(off);
   UpdateTrayMenu();
 }
 
@@ -113,7 +123,7 @@ void CTzGameDlg::UpdateTrayMenu() {
                                {.command = kTraySoundOff,
                                 .text = kTrayMenuSoundOff,
                                 .check_item = true,
-                                .checked = sound_off_},
+                                .checked = platform::KeptSoundOff()},
                                {.command = kTrayCloseGame, .text = kTrayMenuCloseGame}});
 }
 
@@ -176,6 +186,7 @@ void CTzGameDlg::OnSize(int /*cx*/, int /*cy*/) {
 }
 
 void CTzGameDlg::OnDestroy() {
+  if (CTranslucentApp* app = TheApp()) app->PopUps().SetGameSound(nullptr);
   platform::DHtmlDialog::OnDestroy();
   platform::Shell_NotifyIcon(platform::NotifyIconAction::kDelete, g_nidTray);
 }

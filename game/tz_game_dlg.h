@@ -69,10 +69,12 @@ class CTzGameDlg : public platform::DHtmlDialog {
   void HideToTray();
   // Gives the tray icon its menu, with the sound's check mark as it is now.
   void UpdateTrayMenu();
+  // Silences the page or brings its sound back, and updates the menu's check mark, when the
+  // sound of the game's pages is turned (PopUpWindows::TurnSound), from here or from a pop-up.
+  void FollowSound(bool off);
   // Holds the page to what a game page may go to (MayGamePageGoTo) from m_strGameUrl; the first
   // address refused is logged, so a page that keeps trying cannot flood the log.
   bool MayPageGoTo(const std::string& url);
 
   bool refused_navigation_logged_ = false;
-  bool sound_off_ = false;
 };

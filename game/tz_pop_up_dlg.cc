@@ -6,6 +6,7 @@
 #include "game/game_address.h"
 #include "game/pop_up_rules.h"
 #include "game/pop_up_windows.h"
+#include "platform/api/dhtml_dialog.h"
 #include "platform/api/icon.h"
 #include "platform/api/log.h"
 #include "platform/api/runtime.h"
@@ -68,6 +69,8 @@ platform::WindowId CTzPopUpDlg::Create(platform::WindowId opener, const std::str
     DestroyWindow();
     return platform::kNoWindow;
   }
+  // A pop-up opened while the sound is off starts silent.
+  if (platform::KeptSoundOff()) MutePage(true);
   ShowAddress(url);
   return view_;
 }
@@ -101,12 +104,23 @@ void CTzPopUpDlg::OnControlNotify(const platform::Message& message) {
   }
 }
 
+void CTzPopUpDlg::MutePage(bool muted) {
+  if (Platform().IsWindow(view_)) Platform().web_views().WebSetMuted(view_, muted);
+}
+
 bool CTzPopUpDlg::PreTranslateMessage(const platform::Message& message) {
-  if (message.kind != platform::MessageKind::kKeyDown || message.key != platform::VK_F5) {
-    return false;
+  if (message.kind != platform::MessageKind::kKeyDown) return false;
+  if (message.key == platform::VK_F5) {
+    Platform().web_views().WebNavigateAgain(view_, address_);
+    return true;
   }
-  Platform().web_views().WebNavigateAgain(view_, address_);
-  return true;
+  if (message.key == platform::VK_M && message.control) {
+    const bool off = !platform::KeptSoundOff();
+    pop_ups_.TurnSound(off);
+    Platform().web_views().WebShowIndicator(view_, off ? kSoundOffIndicator : kSoundOnIndicator);
+    return true;
+  }
+  return false;
 }
 
 void CTzPopUpDlg::ShowAsAsked(platform::Point corner, platform::Size size) {

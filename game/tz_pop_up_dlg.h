@@ -26,6 +26,9 @@ class CTzPopUpDlg : public platform::Wnd {
   // when the window cannot be made.
   platform::WindowId Create(platform::WindowId opener, const std::string& url);
 
+  // Silences the page's sound, or brings it back; the page keeps playing.
+  void MutePage(bool muted);
+
   // The bar's controls and the page's view.
   static constexpr int kSiteLabelId = 1;
   static constexpr int kOpenInBrowserId = 2;
@@ -37,7 +40,9 @@ class CTzPopUpDlg : public platform::Wnd {
   // What the page does to its window: shows it, closes it, names it, moves to another address;
   // and a crashed page is loaded again, as the view's crash budget allows.
   void OnControlNotify(const platform::Message& message) override;
-  // F5 loads the page again, recovering it when its script hangs.
+  // F5 loads the page again, recovering it when its script hangs; Ctrl+M turns the sound of the
+  // game's pages off or on, the game window's one state (PopUpWindows::TurnSound), and says so
+  // over this page.
   bool PreTranslateMessage(const platform::Message& message) override;
   // Closing a pop-up asks nothing (Wnd's default: the window goes).
 

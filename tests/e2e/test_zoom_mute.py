@@ -2,7 +2,8 @@
 game page (which sees none of those keys and turns) and the level is kept for its site across
 starts; Ctrl+M silences the game without pausing it, across starts too; a damaged file of kept
 levels gives the defaults. The tray icon's menu (com.canonical.dbusmenu, read and used as a tray
-host does) shows the game window, turns the sound off and asks before closing.
+host does) shows the game window, turns the sound off and asks before closing. The game window's
+pop-ups follow its one sound state, and their pages zoom.
 
 The launcher page pages/zoom/launch.html?game=PAGE hands over to PAGE at once. zoom.html
 reports its layout width (GET /state?w=...; the engine's zoom leaves devicePixelRatio alone), keys, wheel turns and scrolls; sound.html plays
@@ -24,6 +25,7 @@ from gi.repository import Gio, GLib  # noqa: E402
 from kelvarin_e2e import (E2ETestCase, click, find_windows, key, run, scratch_dir,  # noqa: E402
                           screen_size, wait_until)
 from test_game_client import write_tone  # noqa: E402
+from test_page_requests import LAUNCH_INTERVAL  # noqa: E402
 from test_wayland import GAME_TITLE, SwayTestCase  # noqa: E402
 from wayland_e2e import sway_windows, wait_sway_window  # noqa: E402
 
@@ -70,6 +72,16 @@ class ZoomTestCase(E2ETestCase):
             raise AssertionError(f"the program exited: {self.program.output()}")
         windows = self.program.windows(title_re=r"^Kelvarin  ")
         return windows[0] if windows and windows[0].viewable() else None
+
+    # With E2E_AUDIO=1 only: the sound server's null sink.
+    def sink_inputs(self):
+        """The sound server's playback streams: [{"mute": bool, ...}]."""
+        text = run("pactl", "-f", "json", "list", "sink-inputs")
+        return json.loads(text or "[]")
+
+    def stream_muted(self):
+        streams = self.sink_inputs()
+        return {stream["mute"] for stream in streams} if streams else None
 
     def reports(self, route):
         return [dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(path).query))
@@ -212,15 +224,6 @@ class ZoomTest(ZoomTestCase):
 class MuteTest(ZoomTestCase):
     """Ctrl+M and the sound server: the game's stream is muted while its music plays on."""
 
-    def sink_inputs(self):
-        """The sound server's playback streams: [{"mute": bool, ...}]."""
-        text = run("pactl", "-f", "json", "list", "sink-inputs")
-        return json.loads(text or "[]")
-
-    def stream_muted(self):
-        streams = self.sink_inputs()
-        return {stream["mute"] for stream in streams} if streams else None
-
     def position(self):
         times = self.reports("/time")
         return float(times[-1]["t"]) if times else 0.0
@@ -298,6 +301,65 @@ class MuteTest(ZoomTestCase):
         time.sleep(0.5)
         self.assertTrue(self.window.viewable())
         self.assertEqual(self.stream_muted(), {False})
+
+
+class PopUpSoundTest(ZoomTestCase):
+    """The game window's pop-ups keep its one sound state, Ctrl+M in either turns it, and the
+    zoom keys work in a pop-up's page. popup-game.html plays music and opens pop-up.html on a
+    click; the pop-up plays music of its own once clicked and reports its width (/popstate)."""
+
+    def pop_up_width(self):
+        states = self.reports("/popstate")
+        return int(states[-1]["w"]) if states else None
+
+    def open_pop_up(self, plays_before):
+        """Clicks the game page where the pop-up leaves it visible, waits for the pop-up, and
+        clicks into it, which starts its music: its window, once both streams play."""
+        rect = self.window.geometry()
+        click(rect.x + 40, rect.y + rect.height - 40)
+        [pop_up] = wait_until(lambda: find_windows(pid=self.program.pid, title="Pop-up"), 20,
+                              what="the pop-up window")
+        area = pop_up.settled_geometry()
+        click(area.x + area.width // 2, area.y + area.height // 2)
+        wait_until(lambda: len(self.reports("/popplaying")) > plays_before, 20,
+                   what="the pop-up's music to play")
+        wait_until(lambda: len(self.sink_inputs()) == 2, 10, what="two sound streams")
+        return pop_up
+
+    def test_pop_ups_follow_ctrl_m_in_either_window_and_zoom(self):
+        self.open_game("/popup-game.html")
+        wait_until(lambda: self.reports("/playing"), 30, what="the music to play")
+        wait_until(lambda: self.stream_muted() is not None, 10, what="the game's sound stream")
+        pop_up = self.open_pop_up(0)
+        self.assertEqual(self.stream_muted(), {False})
+
+        # Ctrl+M in the game window silences its pop-up too.
+        self.window.activate()
+        key("ctrl+m")
+        wait_until(lambda: self.stream_muted() == {True}, 10, what="both streams muted")
+
+        # Ctrl+M in the pop-up turns the same state back on, in both windows, kept.
+        pop_up.activate()
+        key("ctrl+m")
+        wait_until(lambda: self.stream_muted() == {False}, 10, what="both streams back")
+        wait_until(lambda: "sound=on" in self.kept(), 5, what="the sound kept on")
+
+        # The zoom keys work in the pop-up's page: Ctrl+plus raises its zoom to 110 %.
+        full = wait_until(self.pop_up_width, 5, what="the pop-up's width")
+        key("ctrl+plus")
+        wait_until(lambda: abs(self.pop_up_width() - full * 100 / 110) <= 1.5, 10,
+                   what="the pop-up's page at 110 %")
+
+        # Off again from the pop-up; a pop-up opened while it is off starts silent.
+        key("ctrl+m")
+        wait_until(lambda: self.stream_muted() == {True}, 10, what="both streams muted again")
+        plays = len(self.reports("/popplaying"))
+        pop_up.close()
+        wait_until(lambda: len(self.sink_inputs()) == 1, 10, what="the pop-up's stream gone")
+        time.sleep(LAUNCH_INTERVAL)  # new windows are one per click, and not in quick turns
+        self.open_pop_up(plays)
+        self.assertEqual(self.stream_muted(), {True}, "the new pop-up silent from the start")
+        self.assertIn("sound=off", self.kept())
 
 
 class SwayZoomTest(SwayTestCase, ZoomTestCase):

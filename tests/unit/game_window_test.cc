@@ -612,6 +612,56 @@ TEST_F(GameWindowTest, AnsweringNoToTheExitPromptLeavesEverythingAsItWas) {
   EXPECT_EQ(backend_.Questions().size(), 1u);
 }
 
+// The game window and its pop-ups have one sound state: Ctrl+M in either, or the tray menu,
+// turns it for all of them, and a pop-up opened while it is off starts silent.
+TEST_F(GameWindowTest, PopUpsFollowTheGameWindowsSoundAndCtrlMInThemTurnsIt) {
+  const auto web = [&](WindowId view) -> const platform::headless::WebViewRecord& {
+    return backend_.Window(view).web;
+  };
+  const auto sound_checked = [&] {
+    const auto icons = backend_.TrayIcons();
+    return icons.size() == 1 && icons[0].menu.size() == 3 && icons[0].menu[1].checked;
+  };
+  WindowId first = platform::kNoWindow;
+  WindowId second = platform::kNoWindow;
+  backend_.Then([&] {
+    first = backend_.RaiseNewWindow(Browser(), "https://pay.example.com/recharge");
+    ASSERT_NE(first, platform::kNoWindow);
+    EXPECT_FALSE(web(first).muted);
+    backend_.PressKey(Browser(), platform::VK_M, true);
+    EXPECT_TRUE(Page().muted);
+    EXPECT_TRUE(web(first).muted);
+
+    // Opened while the sound is off: silent from the start.
+    second = backend_.RaiseNewWindow(Browser(), "https://help.example.com/");
+    ASSERT_NE(second, platform::kNoWindow);
+    EXPECT_TRUE(web(second).muted);
+    backend_.RaisePopUpPageEvent(second, platform::MessageKind::kPageReadyToShow, {}, {});
+  });
+  backend_.Then([&] {
+    // Ctrl+M in a pop-up turns the one state back on, everywhere, and says so over that pop-up.
+    EXPECT_TRUE(backend_.PressKey(runtime_.TopLevelOf(second), platform::VK_M, true));
+    EXPECT_FALSE(backend_.KeptSoundOff());
+    EXPECT_FALSE(Page().muted);
+    EXPECT_FALSE(web(first).muted);
+    EXPECT_FALSE(web(second).muted);
+    EXPECT_FALSE(sound_checked());
+    EXPECT_EQ(web(second).indicators, std::vector<std::string>{kSoundOnIndicator});
+    EXPECT_EQ(Page().indicators, std::vector<std::string>{kSoundOffIndicator});
+
+    // The tray menu's entry turns the pop-ups too.
+    backend_.ChooseTrayMenuItem(Game(), kTrayIconId, kTraySoundOff);
+  });
+  backend_.Then([&] {
+    EXPECT_TRUE(backend_.KeptSoundOff());
+    EXPECT_TRUE(Page().muted);
+    EXPECT_TRUE(web(first).muted);
+    EXPECT_TRUE(sound_checked());
+  });
+  RunGame();
+  EXPECT_TRUE(backend_.KeptSoundOff());
+}
+
 TEST_F(GameWindowTest, TrayMenuShowsTheWindowTurnsTheSoundOffAndAsksBeforeClosing) {
   const auto menu = [&] {
     const auto icons = backend_.TrayIcons();
