@@ -314,13 +314,9 @@ def process_start(pid):
         return None
 
 
-class GameErrorPageTest(E2ETestCase):
-    def test_unreachable_game_page_shows_the_error_page_until_retried(self):
-        server = self.start_http_server(HANDOVER_PAGES)
-        port = free_port()
-        game_url = f"http://127.0.0.1:{port}/game.html"
-        query = urllib.parse.urlencode({"game": game_url})
-        program = self.start_program({"client_web": server.url("/launcher.html?" + query)})
+class HandOverTestCase(E2ETestCase):
+    def play(self, program):
+        """Presses the launcher page's play button once it shows and returns the game window."""
         launcher = program.wait_window(title=TITLE)
         origin = launcher.settled_geometry()
         play = (origin.x + PANEL_POINT[0], origin.y + PANEL_POINT[1])  # clear of its label
@@ -328,7 +324,17 @@ class GameErrorPageTest(E2ETestCase):
             lambda shot: colour_distance(shot.pixel(*play), PLAY_BUTTON) <= TOLERANCE, timeout=20)
         self.assertLessEqual(colour_distance(shot.pixel(*play), PLAY_BUTTON), TOLERANCE)
         click(*play)
-        game = program.wait_window(title=GAME_TITLE, timeout=30)
+        return program.wait_window(title=GAME_TITLE, timeout=30)
+
+
+class GameErrorPageTest(HandOverTestCase):
+    def test_unreachable_game_page_shows_the_error_page_until_retried(self):
+        server = self.start_http_server(HANDOVER_PAGES)
+        port = free_port()
+        game_url = f"http://127.0.0.1:{port}/game.html"
+        query = urllib.parse.urlencode({"game": game_url})
+        program = self.start_program({"client_web": server.url("/launcher.html?" + query)})
+        game = self.play(program)
         wait_until(lambda: f"cannot show {game_url}" in program.output(), 30,
                    what="the failed game page in the log")
         # The launcher's skin has golden tones like the Retry button's: look once it has gone.
@@ -350,7 +356,7 @@ def rect_of(geometry):
     return (geometry.x, geometry.y, geometry.width, geometry.height)
 
 
-class GameRefusedRequestTest(E2ETestCase):
+class GameRefusedRequestTest(HandOverTestCase):
     def test_a_refused_game_page_clears_its_own_site_only_on_the_press(self):
         launcher_server = self.start_http_server(HANDOVER_PAGES)
         game_server = self.start_http_server(HANDOVER_PAGES, header_line_limit=2048)
@@ -362,14 +368,7 @@ class GameRefusedRequestTest(E2ETestCase):
         query = urllib.parse.urlencode({"game": game_url})
         program = self.start_program({"client_web": launcher_server.url("/launcher.html?" + query)},
                                      env={"XDG_DATA_HOME": data_home})
-        launcher = program.wait_window(title=TITLE)
-        origin = launcher.settled_geometry()
-        play = (origin.x + PANEL_POINT[0], origin.y + PANEL_POINT[1])  # clear of its label
-        shot = self.wait_for_screen(
-            lambda shot: colour_distance(shot.pixel(*play), PLAY_BUTTON) <= TOLERANCE, timeout=20)
-        self.assertLessEqual(colour_distance(shot.pixel(*play), PLAY_BUTTON), TOLERANCE)
-        click(*play)
-        game = program.wait_window(title=GAME_TITLE, timeout=30)
+        game = self.play(program)
         wait_until(lambda: f"cannot show {game_url}: the server refuses the request for its size"
                    in program.output(), 30, what="the refused game page in the log")
         wait_until(lambda: program.windows() == [game], what="the launcher to go")

@@ -5,9 +5,10 @@ levels gives the defaults. The tray icon's menu (com.canonical.dbusmenu, read an
 host does) shows the game window, turns the sound off and asks before closing. The game window's
 pop-ups follow its one sound state, and their pages zoom.
 
-The launcher page pages/zoom/launch.html?game=PAGE hands over to PAGE at once. zoom.html
-reports its layout width (GET /state?w=...; the engine's zoom leaves devicePixelRatio alone), keys, wheel turns and scrolls; sound.html plays
-music and reports its position (GET /time?t=...)."""
+The launcher page is the game client scenarios' pages/game_client/launch.html?game=PAGE, which
+hands over to PAGE at once. zoom.html reports its layout width (GET /state?w=...; the engine's
+zoom leaves devicePixelRatio alone), keys, wheel turns and scrolls; sound.html plays music and
+reports its position (GET /time?t=...)."""
 
 import json
 import os
@@ -30,6 +31,8 @@ from test_wayland import GAME_TITLE, SwayTestCase  # noqa: E402
 from wayland_e2e import sway_windows, wait_sway_window  # noqa: E402
 
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages", "zoom")
+# The launcher page that hands over at once, shared with the game client scenarios.
+LAUNCH_PAGE = os.path.join(os.path.dirname(PAGES), "game_client", "launch.html")
 STEPS = (30, 50, 67, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300)
 
 
@@ -49,6 +52,7 @@ class ZoomTestCase(E2ETestCase):
     def serve_pages(self):
         folder = os.path.join(scratch_dir("pages-"), "zoom")
         shutil.copytree(PAGES, folder)
+        shutil.copy(LAUNCH_PAGE, folder)
         write_tone(os.path.join(folder, "tone.wav"), seconds=60)
         self.server = self.start_http_server(folder)
 
