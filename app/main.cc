@@ -1,9 +1,8 @@
-// Process entry: chooses the GTK backend and runs the application.
+// Process entry: opens the desktop on the backend the build chose and runs the application.
 #include "app/product_texts.h"
 #include "app/resource_ids.h"
 #include "app/translucent_app.h"
-#include "platform/api/backend.h"
-#include "platform/api/runtime.h"
+#include "platform/api/open_platform.h"
 #include "translucent/skin_image.h"
 
 namespace {
@@ -12,11 +11,10 @@ CTranslucentApp the_app;
 }  // namespace
 
 int main() {
-  // The skin is all the launcher needs for its first frame; it is decoded while GTK starts.
+  // The skin is all the launcher needs for its first frame; it is decoded while the desktop opens.
   DecodeSkinAhead(IDB_LAUNCHER_SKIN, kPngResourceType);
-  std::unique_ptr<platform::Backend> backend =
-      platform::CreateGtkBackend(kProgramIdentity, kErrorPageTexts);
-  if (!backend) return 1;  // it said why
-  platform::Runtime runtime(std::move(backend));
+  const std::unique_ptr<platform::Runtime> runtime =
+      platform::OpenPlatform(kProgramIdentity, kErrorPageTexts);
+  if (!runtime) return 1;  // it said why
   return the_app.Run();
 }

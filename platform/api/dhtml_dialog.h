@@ -32,7 +32,7 @@ class DHtmlDialog : public Dialog {
   // Starts a top-level navigation of the dialog's own browser.
   void Navigate(const std::string& url);
   // Navigates the dialog's own browser to `url` again as a user's reload, which also recovers a
-  // page stuck in its script (Backend::WebNavigateAgain).
+  // page stuck in its script (WebViewBackend::WebNavigateAgain).
   void NavigateAgain(const std::string& url);
   // The object hosted web views hand to their pages as window.external, when the dialog
   // grants it (CanAccessExternal). Not owned. Every call reaches it with the frame that made it.

@@ -1,4 +1,4 @@
-// Who the program is to the desktop, as the product names it (CreateGtkBackend).
+// Who the program is to the desktop, as the product names it (OpenPlatform).
 #pragma once
 
 #include <string>

@@ -1,5 +1,7 @@
 // The process's platform state: the chosen backend, the message queue, the table of windows
-// with the objects attached to them, the quit request and the nesting of modal runs.
+// with the objects attached to them, the quit request and the nesting of modal runs. The program
+// gets its runtime from OpenPlatform (open_platform.h); tests construct one on a backend of their
+// choice.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +13,18 @@
 #include <utility>
 #include <vector>
 
-#include "platform/api/backend.h"
+#include "platform/api/desktop_backend.h"
 #include "platform/api/message.h"
 #include "platform/api/page_policy.h"
+#include "platform/api/web_view_backend.h"
+#include "platform/api/window_backend.h"
+#include "platform/api/window_content_backend.h"
 
 namespace platform {
 
+// The aggregate of the subjects below, which backends implement (backend.h); only the runtime
+// holds it.
+class Backend;
 class Wnd;
 
 class Runtime {
@@ -33,10 +41,10 @@ class Runtime {
 
   // The backend by subject: each piece of the platform's common code takes the one interface it
   // uses, never the whole backend, which stays the runtime's.
-  WindowBackend& windows() { return *backend_; }
-  WindowContentBackend& window_content() { return *backend_; }
-  WebViewBackend& web_views() { return *backend_; }
-  DesktopBackend& desktop() { return *backend_; }
+  WindowBackend& windows();
+  WindowContentBackend& window_content();
+  WebViewBackend& web_views();
+  DesktopBackend& desktop();
 
   // Window creation through the backend, recorded in the window table.
   WindowId CreateTopLevel(const TopLevelSpec& request, std::uint32_t style);

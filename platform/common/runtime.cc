@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/api/app.h"
+#include "platform/api/backend.h"
 #include "platform/api/log.h"
 #include "platform/api/wnd.h"
 
@@ -57,6 +58,22 @@ Runtime& Runtime::Current() {
 
 bool Runtime::Exists() {
   return g_current_runtime != nullptr;
+}
+
+WindowBackend& Runtime::windows() {
+  return *backend_;
+}
+
+WindowContentBackend& Runtime::window_content() {
+  return *backend_;
+}
+
+WebViewBackend& Runtime::web_views() {
+  return *backend_;
+}
+
+DesktopBackend& Runtime::desktop() {
+  return *backend_;
 }
 
 WindowId Runtime::Record(WindowId window, const WindowRecord& record) {

@@ -7,6 +7,7 @@
 #include "platform/api/icon.h"
 #include "platform/api/log.h"
 #include "platform/api/no_display.h"
+#include "platform/api/open_platform.h"
 #include "platform/gtk/gtk_engine_log.h"
 #include "platform/gtk/gtk_user_folders.h"
 #include "platform/gtk/gtk_view_retirement.h"
@@ -56,6 +57,14 @@ std::unique_ptr<Backend> CreateGtkBackend(ProgramIdentity identity,
       std::make_unique<gtk::GtkBackend>(std::move(identity), std::move(error_page_texts));
   backend->KeepStartToken(std::move(activation_token));
   return backend;
+}
+
+// The program's way onto the desktop when the build chose this backend.
+std::unique_ptr<Runtime> OpenPlatform(ProgramIdentity identity, ErrorPageTexts error_page_texts) {
+  std::unique_ptr<Backend> backend =
+      CreateGtkBackend(std::move(identity), std::move(error_page_texts));
+  if (!backend) return nullptr;  // it said why
+  return std::make_unique<Runtime>(std::move(backend));
 }
 
 namespace gtk {

@@ -1,0 +1,1 @@
+auto backend = platform::CreateGtkBackend({}, {});

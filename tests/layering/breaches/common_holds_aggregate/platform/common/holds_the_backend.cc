@@ -1,0 +1,3 @@
+namespace platform {
+void Use(Backend& backend);
+}  // namespace platform
