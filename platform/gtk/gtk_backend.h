@@ -131,8 +131,8 @@ class GtkBackend : public Backend {
   // Tells the window's object that the window moved or was resized, when it was.
   void ReportPlacement(WindowId window, Point position, Size size);
   // Puts the pushed frame of every layered top-level that is on its way to the screen onto it
-  // now, once the window manager has mapped it, instead of when the loop next runs. X11 only: a
-  // Wayland compositor shows a surface only with its first frame, so nothing empty shows there.
+  // now, instead of when the loop next runs: on X11 once the window manager has mapped it, on
+  // Wayland as the surface's first buffer, once the compositor has configured it.
   void ShowFirstFrames();
   // Destroys the widget of a top-level that goes, or on Wayland, while another top-level is on
   // its way to the screen (a hand-over), keeps it there until the other's first frame.

@@ -468,6 +468,12 @@ void GtkBackend::ShowFirstFrames() {
         native.awaited != NativeWindow::Awaited::kOnScreen) {
       continue;
     }
+    if (wayland::IsWayland(native.widget.get())) {
+      // The input region comes with the frame, as it would from the map's handler.
+      UpdateShape(native);
+      wayland::CommitFirstFrameNow(native.widget.get(), [&native] { return native.frame_shown; });
+      continue;
+    }
     // Usually mapped already: the window manager works while the product makes its views.
     x11::AwaitOnScreen(native.widget.get());
     x11::PaintNow(native.widget.get(), [&](cairo_t* cr) { PaintFrame(cr, &native); });
