@@ -15,7 +15,10 @@ std::span<const std::uint8_t> EncodedImage(std::uint16_t id, platform::ResourceT
 
 std::shared_ptr<const platform::Frame> DecodeSkinFrame(std::uint16_t id,
                                                        platform::ResourceType type, int scale) {
-  platform::Frame frame = platform::FrameFromPng(EncodedImage(id, type));
+  const std::span<const std::uint8_t> encoded = EncodedImage(id, type);
+  platform::Frame frame = platform::FrameFromPng(encoded);
+  // Several hundred kilobytes that the next launcher reads from the executable again.
+  platform::ReleaseResourcePages(encoded);
   if (frame.width <= 0 || frame.height <= 0) return nullptr;
   frame.scale = scale;
   return std::make_shared<const platform::Frame>(std::move(frame));

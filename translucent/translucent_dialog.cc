@@ -26,6 +26,7 @@ CTranslucentDialog::CTranslucentDialog(int template_id, std::uint16_t skin_id,
       m_pSkin(LoadSkinFrame(skin_id, skin_type)),
       m_skinId(skin_id),
       m_skinType(skin_type) {
+  if (m_pSkin) m_skinSize = platform::Size{m_pSkin->width, m_pSkin->height};
   SetLayeredContent(true);
 }
 
@@ -52,11 +53,17 @@ const std::shared_ptr<const platform::Frame>& CTranslucentDialog::Skin2x() {
 void CTranslucentDialog::ReleaseSkin() {
   m_pSkin.reset();
   m_pSkin2x.reset();
+  m_skinSize = platform::Size{};
 }
 
 platform::Size CTranslucentDialog::SkinSize() const {
-  if (!m_pSkin) return platform::Size{};
-  return platform::Size{m_pSkin->width, m_pSkin->height};
+  return m_skinSize;
+}
+
+const std::shared_ptr<const platform::Frame>& CTranslucentDialog::Skin1x() {
+  // Let go of while the window showed the 2x skin; decoded again for a desktop at scale 1.
+  if (!m_pSkin) m_pSkin = LoadSkinFrame(m_skinId, m_skinType);
+  return m_pSkin;
 }
 
 int CTranslucentDialog::OnCreate(const platform::CreateParams& params) {
@@ -91,9 +98,12 @@ void CTranslucentDialog::OnShowing() {
 void CTranslucentDialog::RenderFrame() {
   const platform::Size skin = SkinSize();
   if (skin.width <= 0 || skin.height <= 0 || GetSafeHwnd() == platform::kNoWindow) return;
-  // Layout stays in logical pixels; on a scaled desktop the frame carries device pixels.
-  const std::shared_ptr<const platform::Frame>& art =
-      GetScaleFactor() >= 2 && Skin2x() ? m_pSkin2x : m_pSkin;
+  // Layout stays in logical pixels; on a scaled desktop the frame carries device pixels, and
+  // the 1x skin, not drawn there, is let go of: several megabytes for the life of the window.
+  const bool sharp = GetScaleFactor() >= 2 && Skin2x();
+  if (sharp) m_pSkin.reset();
+  const std::shared_ptr<const platform::Frame> art = sharp ? m_pSkin2x : Skin1x();
+  if (!art) return;
   // The skin is decoded premultiplied, as frames hold it, and the window shows that very frame
   // while no widget draws over it.
   const auto visible = [](const IOverlayWidget* widget) { return widget->IsVisible(); };

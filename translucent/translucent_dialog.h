@@ -54,7 +54,7 @@ class CTranslucentDialog : public platform::Dialog, public IRenderListener {
   // Frames are always pushed with per-pixel alpha and constant alpha 255; that is all the
   // blend parameters of the original said, so no blend record is kept. The skin is held only
   // premultiplied, as the frame the window shows while no widget draws over it; null when it
-  // could not be decoded.
+  // could not be decoded, and while the window shows the 2x skin on a scaled desktop.
   std::shared_ptr<const platform::Frame> m_pSkin;
   bool m_bDragEnabled = true;
   bool m_bCenterOnCreate = true;
@@ -67,8 +67,11 @@ class CTranslucentDialog : public platform::Dialog, public IRenderListener {
   // (the backend scales it further for higher factors); null when the resources have none
   // that matches the skin. Decoded on first use, never on a desktop at scale 1.
   const std::shared_ptr<const platform::Frame>& Skin2x();
+  // The skin at its own resolution, decoded again if it was let go of.
+  const std::shared_ptr<const platform::Frame>& Skin1x();
 
   std::uint16_t m_skinId;
+  platform::Size m_skinSize;  // the skin's size in pixels, the window's; none once released
   platform::ResourceType m_skinType;
   std::shared_ptr<const platform::Frame> m_pSkin2x;
   bool m_bSkin2xLoaded = false;

@@ -37,6 +37,9 @@ int main(int argc, char** argv) {
   gtk_window_maximize(GTK_WINDOW(window));
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), NULL);
 
+  /* Pages in the engine's sandbox, as the game window runs them, so that both trees hold the
+   * same processes (the sandbox's bubblewrap and D-Bus filter among them). */
+  webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
   GtkWidget* view = webkit_web_view_new();
   webkit_settings_set_hardware_acceleration_policy(
       webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),

@@ -23,6 +23,11 @@ inline constexpr int RT_DLGINIT = 240;
 // executable carries no such resource.
 std::optional<std::span<const std::uint8_t>> FindResource(ResourceType type, int id);
 
+// Lets the memory go that holds the pages of `bytes` (a resource FindResource gave) now that
+// they have been read: they stay valid, and are read from the executable again if used again.
+// A large picture, once decoded, need not stay in the program's memory in both forms.
+void ReleaseResourcePages(std::span<const std::uint8_t> bytes);
+
 // The ids of every resource of `type` the executable carries, ascending.
 std::vector<int> ResourceIds(ResourceType type);
 

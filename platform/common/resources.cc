@@ -1,6 +1,8 @@
 #include "platform/api/resources.h"
 
 #include <gio/gio.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -66,6 +68,15 @@ std::vector<int> NumberedChildren(const std::string& path) {
 
 std::optional<std::span<const std::uint8_t>> FindResource(ResourceType type, int id) {
   return Lookup("/kelvarin/" + TypeName(type) + "/" + std::to_string(id));
+}
+
+void ReleaseResourcePages(std::span<const std::uint8_t> bytes) {
+  // The whole pages inside the bytes only: their neighbours may still be in use. The bundle is
+  // part of the executable's read-only mapping, so a page let go is read from the file again.
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) / page * page;
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 std::vector<int> ResourceIds(ResourceType type) {

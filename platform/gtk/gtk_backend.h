@@ -1,6 +1,7 @@
 // The GTK 3 / WebKitGTK backend. Its implementation is split by subject: gtk_backend.cc (start-up,
-// loop, screen), gtk_windows.cc (top-levels, layers, frames, input shapes, keys, buttons),
-// gtk_web_views.cc (web views, by their page policy), gtk_web_context.cc (the context they share),
+// loop, screen), gtk_windows.cc (top-levels, layers, keys, buttons), gtk_layered.cc (frames with
+// per-pixel alpha, input shapes, the first frame), gtk_web_views.cc (web views, by their page
+// policy), gtk_web_context.cc (the context they share),
 // gtk_page_reports.cc (what the program's own scripts in them report), gtk_view_retirement.cc
 // (views whose window goes), gtk_page_requests.cc (new windows, downloads, printing, context
 // menus), gtk_popups.cc (the views of pop-up windows), gtk_labels.cc (label controls),
@@ -11,7 +12,7 @@
 // gtk_xembed_icon.cc (their XEmbed stand-in),
 // gtk_instance.cc (one program per user), gtk_x11.cc (what only X11 offers: shapes in device
 // pixels, waits for the window manager, the first paint, the server's time) and gtk_wayland.cc
-// (what only Wayland needs: the app id, activation tokens).
+// (what only Wayland needs: the app id, activation tokens, the first frame's commit).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -131,8 +132,8 @@ class GtkBackend : public Backend {
   // Tells the window's object that the window moved or was resized, when it was.
   void ReportPlacement(WindowId window, Point position, Size size);
   // Puts the pushed frame of every layered top-level that is on its way to the screen onto it
-  // now, once the window manager has mapped it, instead of when the loop next runs. X11 only: a
-  // Wayland compositor shows a surface only with its first frame, so nothing empty shows there.
+  // now, instead of when the loop next runs: on X11 once the window manager has mapped it, on
+  // Wayland as the surface's first buffer, once the compositor has configured it.
   void ShowFirstFrames();
   // Destroys the widget of a top-level that goes, or on Wayland, while another top-level is on
   // its way to the screen (a hand-over), keeps it there until the other's first frame.
@@ -161,6 +162,9 @@ class GtkBackend : public Backend {
   void ReleaseWebView(NativeWindow& control);
 
  private:
+  // Makes the new top-level `native` layered: an RGBA visual, the frame area as its content, and
+  // the handlers that keep its shape (gtk_layered.cc).
+  void SetUpLayered(NativeWindow& native, const TopLevelSpec& request);
   // Presents a window being shown maximized or full screen, or leaves its activation to the
   // BringToTop that uses the token offered (gtk_windows.cc).
   void PresentUnlessTokenWaits(GtkWindow* window);

@@ -121,6 +121,27 @@ void Present(GtkWindow* window, const std::string& token, bool was_drawn) {
   gtk_window_present(window);
 }
 
+void CommitFirstFrameNow(GtkWidget* window, const std::function<bool()>& drawn) {
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  if (!GDK_IS_WAYLAND_WINDOW(gdk_window) || !gtk_widget_get_mapped(window)) return;
+  wl_display* display = gdk_wayland_display_get_wl_display(gdk_window_get_display(gdk_window));
+  const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
+  gdk_window_invalidate_rect(gdk_window, nullptr, TRUE);
+  // GDK holds a new surface's updates until the first configure has come, and paints nothing
+  // before; each round trip reads what the compositor has sent.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_process_updates(gdk_window, TRUE);
+  while (!drawn() && g_get_monotonic_time() < deadline && wl_display_roundtrip(display) >= 0) {
+    gdk_window_process_updates(gdk_window, TRUE);
+  }
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (!drawn()) return;  // the frame clock's next paint shows it
+  // GDK commits a drawn frame in the frame clock's after-paint, and then waits for the
+  // compositor's frame callback before it paints the next one.
+  g_signal_emit_by_name(gdk_window_get_frame_clock(gdk_window), "after-paint");
+  wl_display_flush(display);
+}
+
 void DestroyOnceShown(OwnedWidget leaving, GtkWidget* arriving) {
   GdkWindow* window = gtk_widget_get_window(leaving.get());
   GdkFrameClock* clock = gtk_widget_get_frame_clock(arriving);

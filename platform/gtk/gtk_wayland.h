@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/gtk/gtk_owned.h"
@@ -37,6 +38,15 @@ void DrawsOwnDecorations(GtkWindow* window);
 // in its state and with its transient boxes over it, and the compositor shows it as any new
 // window: unminimized and in front.
 void Present(GtkWindow* window, const std::string& token, bool was_drawn);
+
+// Puts the shown top-level's first frame on the screen now instead of in the frame clock's next
+// paint, which comes only once the program is back in its main loop, after the slow first calls
+// of the web engine. A surface may take a buffer only after the compositor's first configure:
+// this waits for it (a second at most), draws the window and commits it, with its input region
+// and buffer scale, as GDK commits any frame. `drawn` says whether the window's frame has been
+// drawn. While it waits only GDK's own Wayland handlers run: the events they make stay queued for
+// the main loop, so no handler of the program runs. Does nothing for a window not on Wayland.
+void CommitFirstFrameNow(GtkWidget* window, const std::function<bool()>& drawn);
 
 // Keeps `leaving`, a top-level the program is done with, on the screen with its last frame until
 // `arriving` (shown, not drawn yet) has committed its first frame, or a second has passed, and

@@ -10,6 +10,7 @@ KELVARIN_BUILD_PACKAGES=(
   cmake g++ pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libspng-dev libpsl-dev libsqlite3-dev
   libdbusmenu-gtk3-dev # the tray icon's menu over com.canonical.dbusmenu
+  libwayland-dev # the first frame committed on GDK's own Wayland connection
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   clang-format
   dpkg-dev file

@@ -320,6 +320,64 @@ class SwayStartTest(SwayTestCase):
             self.assertEqual(program.output().count(explained), 1)
 
 
+class SwayFirstFrameTest(E2ETestCase):
+    """The launcher's first frame on a Wayland desktop, as the program ships (pages in the
+    sandbox): the skin, drawn at the output's scale, with its input region, committed in answer to
+    the compositor's first configure, before the web engine's view exists. A compositor shows a
+    surface only with its first buffer, so until then the desktop shows nothing of the launcher;
+    the view's first calls into the engine take long."""
+
+    # What a frame's commit brings with it (its buffer and memory pool, its input region, the
+    # window's geometry and size limits, the frame callback), and GDK's answers to what the
+    # compositor sends meanwhile.
+    FRAME_REQUESTS = {"wl_surface", "wl_shm", "wl_shm_pool", "wl_compositor.create_region",
+                      "wl_region", "xdg_surface", "xdg_toplevel", "wl_display.sync",
+                      "xdg_wm_base.pong", "org_kde_kwin_server_decoration.request_mode"}
+
+    def test_the_first_frame_is_the_skin_at_the_output_scale_with_its_input_region(self):
+        server = self.start_http_server(PAGES)
+        program = self.start_program({"client_web": server.url("/blank.html")},
+                                     env=PROTOCOL_LOG_ENV)
+        wait_sway_window(program, name=LAUNCHER_TITLE)
+        wait_until(lambda: "/blank.html" in server.paths(), 30, what="the launcher page's request")
+        log = ProtocolLog(program.output())
+        [launcher] = [toplevel for toplevel in log.toplevels()
+                      if toplevel["titles"] == {LAUNCHER_TITLE}]
+        frame = log.first_frame(launcher["surface"])
+        self.assertIsNotNone(frame, "the launcher has committed a buffer")
+
+        width, height = SKIN_SIZE
+        self.assertEqual(frame["buffer_size"], (width * scale(), height * scale()),
+                         "the skin at the output's scale")
+        self.assertEqual(frame["buffer_scale"], scale())
+        region = frame["input_region"]
+        self.assertIsNotNone(region, "the input region comes with the first frame")
+        for point in (OPAQUE_POINT, CLOSE_POINT, MINIMIZE_POINT):
+            self.assertTrue(region_contains(region, *point), point)
+        self.assertFalse(region_contains(region, *TRANSPARENT_POINT),
+                         "a fully transparent pixel takes no input")
+
+        # Answered the first configure at once: nothing else was asked of the compositor between.
+        self.assertIsNotNone(frame["configured"])
+        between = log.requests[frame["configured"] + 1:frame["index"]]
+        self.assertEqual([f"{name}.{method}" for name, _id, method, _ in between
+                          if name not in self.FRAME_REQUESTS
+                          and f"{name}.{method}" not in self.FRAME_REQUESTS], [])
+        # Before the web engine's view: the engine's display connection and the view's input
+        # method (each a surface or registry of their own in this process) and the engine's
+        # processes (connections of their own) all come after it.
+        made_toplevel = next(index for index, (name, _id, method, _) in enumerate(log.requests)
+                             if name == "xdg_surface" and method == "get_toplevel")
+        engine = [f"{name}.{method}" for name, _id, method, _
+                  in log.requests[made_toplevel:frame["index"]]
+                  if (name, method) in (("wl_compositor", "create_surface"),
+                                        ("wl_display", "get_registry"))]
+        self.assertEqual(engine, [], "nothing of the web engine before the first frame")
+        self.assertTrue(any((name, method) == ("wl_compositor", "create_surface")
+                            for name, _id, method, _ in log.requests[frame["index"]:]),
+                        "the web engine's view comes after it")
+
+
 class SwayRunScriptTest(E2ETestCase):
     """scripts/run, the README's first command, on a Wayland session without any X server."""
 

@@ -26,3 +26,11 @@ kelvarin_add_e2e_test(test_wayland.SwayGameTest NAME wayland.SwayGameTest
   LABELS wayland ENV E2E_WAYLAND=sway)
 kelvarin_add_e2e_test(test_wayland.MutterTest NAME wayland.MutterTest
   LABELS wayland ENV E2E_WAYLAND=mutter)
+# The launcher's first frame, with the web engine as shipped (pages in its sandbox).
+foreach(scale 1 2)
+  math(EXPR width "1920 * ${scale}")
+  math(EXPR height "1080 * ${scale}")
+  kelvarin_add_e2e_test(test_wayland.SwayFirstFrameTest NAME wayland.SwayFirstFrameTest.scale${scale}
+    LABELS wayland
+    ENV E2E_WAYLAND=sway E2E_AS_SHIPPED=1 E2E_SCALE=${scale} E2E_SCREEN=${width}x${height}x24)
+endforeach()

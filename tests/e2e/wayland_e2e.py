@@ -121,6 +121,39 @@ class ProtocolLog:
         return [{key: toplevel[key] for key in ("surface", "titles", "shown", "gone")}
                 for toplevel in toplevels]
 
+    def first_frame(self, surface):
+        """The first buffer that the wl_surface `surface` committed, as a dict: "index" (of its
+        commit among the requests), "configured" (the index of its first ack_configure),
+        "buffer_size" (width, height), "buffer_scale" (1 unless set) and "input_region" (the
+        region in force, as input_regions gives it; None for none set or nil). None if it has
+        committed no buffer."""
+        buffers, regions, xdg_surfaces = {}, {}, set()
+        attached, scale, region, configured = None, 1, None, None
+        for index, (name, object_id, method, arguments) in enumerate(self.requests):
+            ids = re.findall(r"@(\d+)", arguments)
+            if name == "wl_shm_pool" and method == "create_buffer":
+                width, height = (int(part) for part in arguments.split(",")[2:4])
+                buffers[ids[0]] = (width, height)
+            elif name == "wl_region" and method == "add":
+                regions.setdefault(object_id, []).append(
+                    tuple(int(part) for part in arguments.split(",")))
+            elif name == "xdg_wm_base" and method == "get_xdg_surface" and ids[1] == surface:
+                xdg_surfaces.add(ids[0])
+            elif (name == "xdg_surface" and method == "ack_configure"
+                  and object_id in xdg_surfaces and configured is None):
+                configured = index
+            elif name == "wl_surface" and object_id == surface:
+                if method == "attach":
+                    attached = buffers.get(ids[0]) if ids else None
+                elif method == "set_buffer_scale":
+                    scale = int(arguments)
+                elif method == "set_input_region":
+                    region = regions.get(ids[0], []) if ids else None
+                elif method == "commit" and attached:
+                    return {"index": index, "configured": configured, "buffer_size": attached,
+                            "buffer_scale": scale, "input_region": region}
+        return None
+
     def activations(self):
         """(token, wl_surface id) of every xdg-activation the program asked for, in order."""
         return [re.match(r'"(.*)", wl_surface@(\d+)$', arguments).groups()

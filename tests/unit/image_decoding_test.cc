@@ -1,6 +1,7 @@
 // PNG decoding as the format defines it: damaged data fails instead of giving pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -72,3 +73,14 @@ TEST(ImageFromPng, RefusesDamagedChunksAfterThePixels) {
 }
 
 }  // namespace
+
+// The skin's encoded bytes, let go of once decoded, are read again whole for the next launcher.
+TEST(ResourcePages, StayReadableAndUnchangedAfterRelease) {
+  const auto bytes = platform::FindResource(kPngResourceType, IDB_LAUNCHER_SKIN);
+  ASSERT_TRUE(bytes);
+  const std::vector<std::uint8_t> before(bytes->begin(), bytes->end());
+  platform::ReleaseResourcePages(*bytes);
+  EXPECT_TRUE(std::equal(bytes->begin(), bytes->end(), before.begin(), before.end()));
+  const platform::Frame frame = platform::FrameFromPng(*bytes);
+  EXPECT_GT(frame.width, 0);
+}

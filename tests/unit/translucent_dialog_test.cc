@@ -125,21 +125,28 @@ TEST_F(TranslucentDialogTest, OnAScaledDesktopTheFrameIsTheSkinAtDeviceResolutio
   }
 }
 
-// A window that comes to show at another scale draws its frame anew for it.
+// A window that comes to show at another scale draws its frame anew for it. While it shows the
+// 2x skin it holds no 1x skin, which is decoded again when the window comes back to scale 1.
 TEST_F(TranslucentDialogTest, AChangeOfScaleDrawsTheFrameForTheNewScale) {
   std::vector<std::string> log;
   TestTranslucentDialog dialog(log, {});
   backend_.Then([&] {
     const auto& frame = backend_.Window(dialog.GetSafeHwnd()).frame;
     ASSERT_EQ(frame->scale, 1);
-    backend_.SetScaleFactor(2);
-    platform::Message scale_changed;
-    scale_changed.window = dialog.GetSafeHwnd();
-    scale_changed.kind = platform::MessageKind::kScaleChanged;
-    runtime_.Send(scale_changed);
-    EXPECT_EQ(frame->scale, 2);
-    EXPECT_EQ(frame->width, 2514);
-    EXPECT_EQ(dialog.GetWindowRect().Width(), 1257);
+    const std::vector<std::uint32_t> pixels_1x = frame->pixels;
+    for (const int scale : {2, 1}) {
+      SCOPED_TRACE(scale);
+      backend_.SetScaleFactor(scale);
+      platform::Message scale_changed;
+      scale_changed.window = dialog.GetSafeHwnd();
+      scale_changed.kind = platform::MessageKind::kScaleChanged;
+      runtime_.Send(scale_changed);
+      EXPECT_EQ(frame->scale, scale);
+      EXPECT_EQ(frame->width, 1257 * scale);
+      EXPECT_EQ(dialog.GetWindowRect().Width(), 1257);
+      EXPECT_EQ(dialog.Skin() != nullptr, scale == 1);
+    }
+    EXPECT_EQ(frame->pixels, pixels_1x);
     dialog.EndDialog(platform::IDOK);
   });
   EXPECT_EQ(dialog.DoModal(), platform::IDOK);
