@@ -4,8 +4,8 @@
 // gtk_page_reports.cc (what the program's own scripts in them report), gtk_view_retirement.cc
 // (views whose window goes), gtk_page_requests.cc (new windows, downloads, printing, context
 // menus), gtk_popups.cc (the views of pop-up windows), gtk_labels.cc (label controls),
-// gtk_stuck_reload.cc (loads that must start even in a stuck page),
-// gtk_page_failures.cc (the views' error page), gtk_sandbox.cc (the web processes' sandbox),
+// gtk_web_engine.cc (the views' engine port, which the error page and the recovery of stuck pages
+// drive: page_failures.h, recovering_loads.h), gtk_sandbox.cc (the web processes' sandbox),
 // gtk_view_zoom.cc (zoom, sound and the indicator over pages),
 // gtk_question.cc (yes/no boxes and notices), gtk_tray.cc (notification-area icons) and
 // gtk_xembed_icon.cc (their XEmbed stand-in),

@@ -16,8 +16,7 @@
 #include "platform/api/web_view_backend.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_owned.h"
-#include "platform/gtk/gtk_page_failures.h"
-#include "platform/gtk/gtk_stuck_reload.h"
+#include "platform/gtk/gtk_web_engine.h"
 
 namespace platform::gtk {
 
@@ -41,8 +40,11 @@ struct WebViewState {
       : backend(backend),
         id(id),
         view(view),
-        loads(view),
-        failures(view, loads, backend.error_page_texts()) {}
+        engine(view),
+        loads(engine, MainLoopTimers()),
+        failures(engine, loads, MainLoopTimers(), ErrorPageTemplate(), backend.error_page_texts(),
+                 NetworkAvailable()),
+        page_events(view, loads, failures) {}
 
   // What the view's pages may do, as the runtime keeps it (put_Silent changes it meanwhile). A
   // view whose window the runtime has let go of gets PagePolicy's defaults, which allow nothing.
@@ -64,8 +66,10 @@ struct WebViewState {
   GtkBackend& backend;
   WindowId id;
   WebKitWebView* view;  // not owned: the state lives in the view's object data
+  GtkWebEngine engine;  // goes last of the three: it cancels what they still wait for
   RecoveringLoads loads;
   PageFailures failures;
+  GtkPageEvents page_events;  // the engine's events to `loads` and `failures`
   bool external = false;
   std::vector<ExternalMethod> external_methods;  // what window.external offers, when `external`
   bool page_full_screen = false;                 // the page shows an element in full screen

@@ -74,19 +74,12 @@ gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
 // Invalid TLS certificates are refused by the context's policy; the view's error page says so
 // and offers no way to accept them (PageFailures).
 
-// The product reloads its page after a crash, as long as the view's crash budget allows. A
-// process this program ended itself (a stuck page's recovery, whose address is loaded again at
-// once) is no crash.
+// The product reloads its page after a crash, as long as the view's crash budget allows, and
+// after a related view's recovery ended the process they share (PageFailures::AfterProcessEnded).
 void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                             gpointer data) {
   auto& state = *static_cast<WebViewState*>(data);
-  // Ending a stuck page's process also ends the pages of the views that share it (a pop-up and
-  // its opener, SharedWebProcess): those are loaded again as after a crash, without counting one.
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
-    if (state.loads.EndingProcess()) return;
-  } else if (!state.failures.AfterProcessEnded(reason)) {
-    return;
-  }
+  if (!state.failures.AfterProcessEnded(ProcessEndOf(reason))) return;
   state.backend.runtime().Post(Message::For(state.id, MessageKind::kWebProcessGone));
 }
 
