@@ -75,7 +75,7 @@ platform::WindowId CTzPopUpDlg::Create(platform::WindowId opener, const std::str
 }
 
 void CTzPopUpDlg::OnCommand(int control_id) {
-  if (control_id == kOpenInBrowserId) view_.OpenInUserBrowser();
+  if (control_id == kOpenInBrowserId) view_->OpenInUserBrowser();
 }
 
 void CTzPopUpDlg::OnControlNotify(const platform::Message& message) {
@@ -96,7 +96,7 @@ void CTzPopUpDlg::OnControlNotify(const platform::Message& message) {
       return;
     case platform::MessageKind::kWebProcessGone:
       // The page's process is gone already: a plain load starts a fresh one.
-      view_.Navigate(address_);
+      view_->Navigate(address_);
       return;
     default:
       return;
@@ -104,19 +104,19 @@ void CTzPopUpDlg::OnControlNotify(const platform::Message& message) {
 }
 
 void CTzPopUpDlg::MutePage(bool muted) {
-  view_.SetMuted(muted);
+  view_->SetMuted(muted);
 }
 
 bool CTzPopUpDlg::PreTranslateMessage(const platform::Message& message) {
   if (message.kind != platform::MessageKind::kKeyDown) return false;
   if (message.key == platform::VK_F5) {
-    view_.NavigateAgain(address_);
+    view_->NavigateAgain(address_);
     return true;
   }
   if (message.key == platform::VK_M && message.control) {
     const bool off = !platform::KeptSoundOff();
     pop_ups_.TurnSound(off);
-    view_.ShowIndicator(off ? kSoundOffIndicator : kSoundOnIndicator);
+    view_->ShowIndicator(off ? kSoundOffIndicator : kSoundOnIndicator);
     return true;
   }
   return false;

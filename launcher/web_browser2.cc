@@ -3,7 +3,7 @@
 #include "platform/api/web_view.h"
 
 void CWebBrowser2::Navigate(const std::string& url) {
-  platform::WebView(GetSafeHwnd()).Navigate(url);
+  platform::WebView(GetSafeHwnd())->Navigate(url);
 }
 
 void CWebBrowser2::put_Silent(bool silent) {
@@ -11,5 +11,5 @@ void CWebBrowser2::put_Silent(bool silent) {
 }
 
 std::string CWebBrowser2::get_LocationURL() const {
-  return platform::WebView(GetSafeHwnd()).LocationUrl();
+  return platform::WebView(GetSafeHwnd())->Uri();
 }

@@ -17,7 +17,7 @@ class AutomationObject {
   virtual ~AutomationObject() = default;
   // The methods page script finds on window.external.
   virtual std::vector<ExternalMethod> Methods() const = 0;
-  // Which frames are of the page's own site (see WebViewBackend::WebExposeExternal).
+  // Which frames are of the page's own site (see WebViewControl::ExposeExternal).
   virtual FrameRule OwnFrames() const = 0;
   // A call of page script, made by `caller`: the object decides whether that frame may.
   virtual void InvokeMethod(const std::string& name, const std::vector<ScriptValue>& args,
@@ -31,7 +31,7 @@ class DHtmlDialog : public Dialog {
   DHtmlDialog(int template_id, int html_resource_id, Wnd* parent);
 
   // Starts a top-level navigation of the dialog's own browser.
-  void Navigate(const std::string& url) { browser_.Navigate(url); }
+  void Navigate(const std::string& url) { browser_->Navigate(url); }
   // The dialog's own browser; a handle on no view before OnInitDialog made it.
   const WebView& Browser() const { return browser_; }
   // The object hosted web views hand to their pages as window.external, when the dialog

@@ -21,7 +21,7 @@ bool DHtmlDialog::OnInitDialog() {
   request.page_policy = PagePolicyFor(kDHtmlBrowserControlId);
   browser_ = WebView(runtime.CreateControl(m_hWnd, request, WS_VISIBLE));
   if (auto page = FindResource(RT_HTML, html_resource_id_)) {
-    browser_.LoadHtml(std::string(page->begin(), page->end()), "about:blank");
+    browser_->LoadHtml(std::string(page->begin(), page->end()), "about:blank");
   }
   return result;
 }
@@ -31,7 +31,7 @@ void DHtmlDialog::SetExternalDispatch(AutomationObject* object) {
   if (!object || !CanAccessExternal()) return;
   Runtime& runtime = Runtime::Current();
   for (WindowId child : runtime.ChildrenOf(m_hWnd)) {
-    WebView(child).ExposeExternal(object->Methods(), object->OwnFrames());
+    WebView(child)->ExposeExternal(object->Methods(), object->OwnFrames());
   }
 }
 

@@ -4,16 +4,20 @@
 
 namespace platform {
 
-WebViewBackend* WebView::Live() const {
-  if (!Runtime::Exists()) return nullptr;
+WebViewControl* WebView::operator->() const {
+  // What a view that has gone does: nothing.
+  static WebViewControl gone;
+  if (!Runtime::Exists()) return &gone;
   Runtime& runtime = Runtime::Current();
-  const bool live =
-      runtime.IsWindow(view_) && runtime.ControlKindOf(view_) == ControlKind::kWebView;
-  return live ? &runtime.web_views() : nullptr;
+  if (!runtime.IsWindow(view_) || runtime.ControlKindOf(view_) != ControlKind::kWebView) {
+    return &gone;
+  }
+  WebViewControl* control = runtime.web_views().ControlOf(view_);
+  return control ? control : &gone;
 }
 
 void WebView::SetSilent(bool silent) const {
-  if (Live()) Runtime::Current().SetPageSilent(view_, silent);
+  if (Runtime::Exists()) Runtime::Current().SetPageSilent(view_, silent);
 }
 
 bool KeptSoundOff() {

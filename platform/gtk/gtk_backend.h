@@ -93,19 +93,10 @@ class GtkBackend : public Backend {
 
   void SetImageButtonLook(WindowId button, const ImageButtonLook& look) override;
 
-  void WebNavigate(WindowId view, const std::string& url) override;
-  void WebNavigateAgain(WindowId view, const std::string& url) override;
-  void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) override;
-  std::string WebGetUri(WindowId view) override;
-  void WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods,
-                         FrameRule own_frames) override;
-  void WebLeaveFullScreen(WindowId view) override;
-  // Sound and the indicator (gtk_view_zoom.cc).
-  void WebSetMuted(WindowId view, bool muted) override;
-  void WebShowIndicator(WindowId view, const std::string& text) override;
+  WebViewControl* ControlOf(WindowId view) override;
+  // The sound's state across starts (gtk_view_zoom.cc).
   bool KeptSoundOff() override;
   void KeepSoundOff(bool off) override;
-  void WebOpenInUserBrowser(WindowId view) override;
 
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;
