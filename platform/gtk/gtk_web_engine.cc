@@ -15,13 +15,16 @@ namespace {
 
 constexpr char kErrorPageResource[] = "/kelvarin/HTML/page-error";
 
-// A timer of the main loop. Whole seconds share the loop's second ticks, as the error page's
-// timers always have; shorter or odd delays get a timeout of their own.
+constexpr std::chrono::seconds kCoarseFrom{10};
+
+// A timer of the main loop. Long ones of whole seconds share the loop's second ticks, as the
+// error page's timers always have: GLib may run them a quarter of a second early or late, which is
+// nothing to them. Shorter ones (the stuck-reload grace) keep their time.
 class MainLoopTimer : public Timer {
  public:
   MainLoopTimer(std::chrono::milliseconds delay, std::function<void()> due) : due_(std::move(due)) {
     using std::chrono::seconds;
-    if (delay >= seconds(1) && delay % seconds(1) == std::chrono::milliseconds::zero()) {
+    if (delay >= kCoarseFrom && delay % seconds(1) == std::chrono::milliseconds::zero()) {
       source_.reset(g_timeout_add_seconds(
           static_cast<guint>(std::chrono::duration_cast<seconds>(delay).count()), OnDue, this));
     } else {
