@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/tz_pop_up_dlg.h"
-#include "platform/api/dhtml_dialog.h"
+#include "platform/api/web_view.h"
 
 PopUpWindows::PopUpWindows() = default;
 PopUpWindows::~PopUpWindows() = default;

@@ -39,7 +39,7 @@ void CTzGameDlg::SetLaunchParams(std::string url, std::string extra) {
 
 bool CTzGameDlg::OnInitDialog() {
   platform::DHtmlDialog::OnInitDialog();
-  if (platform::KeptSoundOff()) MutePage(true);
+  if (platform::KeptSoundOff()) Browser()->SetMuted(true);
   if (CTranslucentApp* app = TheApp()) {
     app->PopUps().SetGameSound([this](bool off) { FollowSound(off); });
   }
@@ -109,11 +109,11 @@ void CTzGameDlg::ToggleSound() {
     platform::KeepSoundOff(off);
     FollowSound(off);
   }
-  ShowPageIndicator(off ? kSoundOffIndicator : kSoundOnIndicator);
+  Browser()->ShowIndicator(off ? kSoundOffIndicator : kSoundOnIndicator);
 }
 
 void CTzGameDlg::FollowSound(bool off) {
-  MutePage(off);
+  Browser()->SetMuted(off);
   UpdateTrayMenu();
 }
 
@@ -160,7 +160,7 @@ void CTzGameDlg::ToggleFullScreen() {
   m_bFullScreen = 0;
   if (was_full_screen != 0) {
     // A page element shown in full screen goes back into its page with the window.
-    LeavePageFullScreen();
+    Browser()->LeaveFullScreen();
     const platform::Size full = platform::GetFullScreenClientSize();
     MoveWindow(platform::Rect::FromXYWH(0, 0, full.width, full.height + kRestoredExtraHeight),
                true);
@@ -178,7 +178,7 @@ void CTzGameDlg::ToggleFullScreen() {
 
 void CTzGameDlg::RefreshGame() {
   // As a reload: F5 must bring a fresh page even when the game's script hangs.
-  NavigateAgain(m_strGameUrl);
+  Browser()->NavigateAgain(m_strGameUrl);
 }
 
 void CTzGameDlg::OnSize(int /*cx*/, int /*cy*/) {

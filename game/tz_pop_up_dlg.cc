@@ -6,7 +6,6 @@
 #include "game/game_address.h"
 #include "game/pop_up_rules.h"
 #include "game/pop_up_windows.h"
-#include "platform/api/dhtml_dialog.h"
 #include "platform/api/icon.h"
 #include "platform/api/log.h"
 #include "platform/api/runtime.h"
@@ -64,19 +63,19 @@ platform::WindowId CTzPopUpDlg::Create(platform::WindowId opener, const std::str
   view.page_policy = PopUpPagePolicy(
       [this](const std::string& address) { return MayPageGoTo(address); }, pop_ups_.Opener());
   view.related_view = opener;
-  view_ = runtime.CreateControl(window, view, platform::WS_VISIBLE);
-  if (view_ == platform::kNoWindow) {
+  view_ = platform::WebView(runtime.CreateControl(window, view, platform::WS_VISIBLE));
+  if (view_.id() == platform::kNoWindow) {
     DestroyWindow();
     return platform::kNoWindow;
   }
   // A pop-up opened while the sound is off starts silent.
   if (platform::KeptSoundOff()) MutePage(true);
   ShowAddress(url);
-  return view_;
+  return view_.id();
 }
 
 void CTzPopUpDlg::OnCommand(int control_id) {
-  if (control_id == kOpenInBrowserId) Platform().web_views().WebOpenInUserBrowser(view_);
+  if (control_id == kOpenInBrowserId) view_->OpenInUserBrowser();
 }
 
 void CTzPopUpDlg::OnControlNotify(const platform::Message& message) {
@@ -97,7 +96,7 @@ void CTzPopUpDlg::OnControlNotify(const platform::Message& message) {
       return;
     case platform::MessageKind::kWebProcessGone:
       // The page's process is gone already: a plain load starts a fresh one.
-      Platform().web_views().WebNavigate(view_, address_);
+      view_->Navigate(address_);
       return;
     default:
       return;
@@ -105,19 +104,19 @@ void CTzPopUpDlg::OnControlNotify(const platform::Message& message) {
 }
 
 void CTzPopUpDlg::MutePage(bool muted) {
-  if (Platform().IsWindow(view_)) Platform().web_views().WebSetMuted(view_, muted);
+  view_->SetMuted(muted);
 }
 
 bool CTzPopUpDlg::PreTranslateMessage(const platform::Message& message) {
   if (message.kind != platform::MessageKind::kKeyDown) return false;
   if (message.key == platform::VK_F5) {
-    Platform().web_views().WebNavigateAgain(view_, address_);
+    view_->NavigateAgain(address_);
     return true;
   }
   if (message.key == platform::VK_M && message.control) {
     const bool off = !platform::KeptSoundOff();
     pop_ups_.TurnSound(off);
-    Platform().web_views().WebShowIndicator(view_, off ? kSoundOffIndicator : kSoundOnIndicator);
+    view_->ShowIndicator(off ? kSoundOffIndicator : kSoundOnIndicator);
     return true;
   }
   return false;

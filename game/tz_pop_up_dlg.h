@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/api/message.h"
+#include "platform/api/web_view.h"
 #include "platform/api/wnd.h"
 
 class PopUpWindows;
@@ -55,7 +56,7 @@ class CTzPopUpDlg : public platform::Wnd {
 
   PopUpWindows& pop_ups_;
   platform::WindowId opener_window_ = platform::kNoWindow;
-  platform::WindowId view_ = platform::kNoWindow;
+  platform::WebView view_;
   std::string opened_on_;  // the address the page asked the window for
   std::string address_;    // what the view shows
   std::string page_title_;

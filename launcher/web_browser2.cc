@@ -1,16 +1,15 @@
 #include "launcher/web_browser2.h"
 
-#include "platform/api/web_control.h"
+#include "platform/api/web_view.h"
 
 void CWebBrowser2::Navigate(const std::string& url) {
-  if (GetSafeHwnd() != platform::kNoWindow) platform::WebControlNavigate(GetSafeHwnd(), url);
+  platform::WebView(GetSafeHwnd())->Navigate(url);
 }
 
 void CWebBrowser2::put_Silent(bool silent) {
-  if (GetSafeHwnd() != platform::kNoWindow) platform::WebControlSetSilent(GetSafeHwnd(), silent);
+  platform::WebView(GetSafeHwnd()).SetSilent(silent);
 }
 
 std::string CWebBrowser2::get_LocationURL() const {
-  if (GetSafeHwnd() == platform::kNoWindow) return std::string();
-  return platform::WebControlLocationUrl(GetSafeHwnd());
+  return platform::WebView(GetSafeHwnd())->Uri();
 }

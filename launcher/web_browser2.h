@@ -1,6 +1,6 @@
 // The wrapper of one web view control inside a dialog. It keeps no state of its own: every
-// operation goes to the control it is bound to, and a wrapper bound to nothing (before binding,
-// or after Detach) makes no call at all.
+// operation goes to the control it is bound to through its handle (platform::WebView), and a
+// wrapper bound to nothing (before binding, or after Detach) does nothing.
 #pragma once
 
 #include <string>

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,5 +44,32 @@ struct StoredCookie {
 // kMaxCookieHeaderBytesPerSite (once one of a site's cookies does not fit, none older does),
 // then the least recently set past kMaxCookies.
 std::vector<std::size_t> CookiesOverLimits(const std::vector<StoredCookie>& newest_first);
+
+// One cookie as the engine's store lists it.
+struct ListedCookie {
+  std::string name;
+  std::string domain;
+  std::string path;
+  std::string value;
+};
+
+// The live store's cookies in the order they were set, as successive looks at the store tell.
+// The engine does not say when a cookie was last used, so each one's place in line is when it was
+// last seen set: new, or with another value than at the look before.
+class CookieRecency {
+ public:
+  // Looks at the store's cookies `listed` and returns which of them go to keep within the limits
+  // (CookiesOverLimits): their positions in `listed`, from the most recently set to the least.
+  std::vector<std::size_t> OverLimits(const std::vector<ListedCookie>& listed);
+
+ private:
+  struct Seen {
+    std::string value;
+    std::uint64_t set;  // when it was last seen set: a number that only grows
+  };
+
+  std::map<std::string, Seen> seen_;  // by name, domain and path
+  std::uint64_t last_set_ = 0;
+};
 
 }  // namespace platform

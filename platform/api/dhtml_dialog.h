@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/api/dialog.h"
+#include "platform/api/web_view.h"
 #include "platform/api/web_view_backend.h"
 
 namespace platform {
@@ -16,7 +17,7 @@ class AutomationObject {
   virtual ~AutomationObject() = default;
   // The methods page script finds on window.external.
   virtual std::vector<ExternalMethod> Methods() const = 0;
-  // Which frames are of the page's own site (see WebViewBackend::WebExposeExternal).
+  // Which frames are of the page's own site (see WebViewControl::ExposeExternal).
   virtual FrameRule OwnFrames() const = 0;
   // A call of page script, made by `caller`: the object decides whether that frame may.
   virtual void InvokeMethod(const std::string& name, const std::vector<ScriptValue>& args,
@@ -30,10 +31,9 @@ class DHtmlDialog : public Dialog {
   DHtmlDialog(int template_id, int html_resource_id, Wnd* parent);
 
   // Starts a top-level navigation of the dialog's own browser.
-  void Navigate(const std::string& url);
-  // Navigates the dialog's own browser to `url` again as a user's reload, which also recovers a
-  // page stuck in its script (WebViewBackend::WebNavigateAgain).
-  void NavigateAgain(const std::string& url);
+  void Navigate(const std::string& url) { browser_->Navigate(url); }
+  // The dialog's own browser; a handle on no view before OnInitDialog made it.
+  const WebView& Browser() const { return browser_; }
   // The object hosted web views hand to their pages as window.external, when the dialog
   // grants it (CanAccessExternal). Not owned. Every call reaches it with the frame that made it.
   void SetExternalDispatch(AutomationObject* object);
@@ -51,23 +51,13 @@ class DHtmlDialog : public Dialog {
   virtual void OnWebProcessGone([[maybe_unused]] int control_id) {}
   // The page of a web view whose policy lets it go full screen entered it (`entered`) or left it.
   virtual void OnPageFullScreen([[maybe_unused]] int control_id, [[maybe_unused]] bool entered) {}
-  // Takes the page of the dialog's own browser out of full screen, when it is in it.
-  void LeavePageFullScreen();
-  // Silences the sound of the dialog's own browser, or brings it back; its page keeps playing.
-  void MutePage(bool muted);
-  // Shows a short text over the page of the dialog's own browser for a moment.
-  void ShowPageIndicator(const std::string& text);
   void OnControlNotify(const Message& message) override;
 
  private:
   int html_resource_id_;
-  WindowId browser_ = kNoWindow;
+  WebView browser_;
   AutomationObject* external_ = nullptr;
 };
-
-// Whether the player left the sound of the game's pages off, kept across starts.
-bool KeptSoundOff();
-void KeepSoundOff(bool off);
 
 // The id the dialog's own browser gets among its controls.
 inline constexpr int kDHtmlBrowserControlId = 0xE900;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,40 @@ inline constexpr std::size_t kMaxPageListItems = std::max(kMaxExternalArgs, kMax
 inline constexpr std::size_t kMaxPageNesting = 3;
 inline constexpr std::size_t kMaxPageMessageText =
     (kMaxExternalArgs + kMaxAncestorOrigins + 4) * kMaxPageText;
+
+// A value of a script message as the engine holds it, read by PageValueCopier: each backend wraps
+// its engine's values in one.
+class ScriptValueSource {
+ public:
+  enum class Type { kNullish, kBoolean, kNumber, kString, kList, kObject };
+
+  virtual ~ScriptValueSource() = default;
+  virtual Type type() const = 0;
+  virtual bool Boolean() const = 0;
+  virtual double Number() const = 0;
+  // The length of a string (its UTF-16 length, never more than its length in UTF-8) or of a list,
+  // known without copying either; negative when it has none that is a number.
+  virtual double Length() const = 0;
+  // A string's text, in UTF-8.
+  virtual std::string Text() const = 0;
+  // The member `name` of an object, or the item `index` of a list; null when it has none.
+  virtual std::unique_ptr<ScriptValueSource> Member(const char* name) const = 0;
+  virtual std::unique_ptr<ScriptValueSource> Item(std::size_t index) const = 0;
+};
+
+// Copies a script message into a PageValue within the limits above, so that a page cannot make
+// the program copy a huge string, a long list or a deep object whole: objects give only
+// kPageReportMembers. One copier for each message: its text budget is the message's.
+class PageValueCopier {
+ public:
+  PageValue Copy(const ScriptValueSource& value, std::size_t depth = 0);
+
+ private:
+  PageValue CopyText(const ScriptValueSource& string);
+  PageValue CopyList(const ScriptValueSource& list, std::size_t depth);
+
+  std::size_t text_left_ = kMaxPageMessageText;
+};
 
 // Why a report was refused. A refused report is dropped: nothing reaches the product.
 enum class PageRefusal {

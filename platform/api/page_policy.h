@@ -44,9 +44,9 @@ enum class Downloads {
 
 struct PagePolicy {
   // Judges each address the view's top document is about to show: the page's own navigations,
-  // those the host starts (WebNavigate, WebNavigateAgain) and the redirects of either. An address
-  // it answers false for is not loaded, and the page stays as it was. It is called while the
-  // engine waits for the answer, so it decides and does nothing else with the windows. Empty:
+  // those the host starts (WebViewControl::Navigate, NavigateAgain) and the redirects of either. An
+  // address it answers false for is not loaded, and the page stays as it was. It is called while
+  // the engine waits for the answer, so it decides and does nothing else with the windows. Empty:
   // every address.
   NavigationDecider may_show;
   NewWindows new_windows = NewWindows::kDefaultBrowser;

@@ -1,5 +1,5 @@
-// What a backend does with web views (controls of kind kWebView). Calls on windows that are no
-// web view do nothing. Part of the backend interface (backend.h). What each view's pages may do
+// What a backend does with web views (controls of kind kWebView): each view is a WebViewControl.
+// Part of the backend interface (backend.h). What each view's pages may do
 // is its page policy (page_policy.h), which the backend reads from the runtime whenever a page
 // asks (Runtime::PagePolicyOf), and from ControlSpec::page_policy for what is fixed when the view
 // is made.
@@ -18,7 +18,7 @@
 namespace platform {
 
 // How long a reload the user asked for may wait for its load to start before the page is taken
-// for stuck in its script (WebNavigateAgain).
+// for stuck in its script (WebViewControl::NavigateAgain).
 inline constexpr std::chrono::seconds kStuckReloadGrace{2};
 
 // Whether a frame (its origin chain, see ScriptCaller) is of its top document's own site, by the
@@ -32,34 +32,46 @@ struct ExternalMethod {
   std::size_t parameters = 0;
 };
 
-class WebViewBackend {
+// One web view as its backend drives it. The product reaches it through its handle (web_view.h),
+// which gives a view that has gone, or that a backend does not have, as this class itself: a
+// capability a view lacks does nothing, and its address reads as the empty string.
+class WebViewControl {
  public:
-  virtual ~WebViewBackend() = default;
+  virtual ~WebViewControl() = default;
 
-  virtual void WebNavigate(WindowId view, const std::string& url) = 0;
+  virtual void Navigate([[maybe_unused]] const std::string& url) {}
   // Navigates to `url` again, as a reload the user asked for. A page stuck in its script cannot
   // start the load: when none has started within kStuckReloadGrace, or at once when the engine
   // already finds the page not answering, the view's content process is ended (not counted as a
   // crash) and `url` loaded in a fresh one.
-  virtual void WebNavigateAgain(WindowId view, const std::string& url) = 0;
-  virtual void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) = 0;
-  virtual std::string WebGetUri(WindowId view) = 0;
+  virtual void NavigateAgain([[maybe_unused]] const std::string& url) {}
+  virtual void LoadHtml([[maybe_unused]] const std::string& html,
+                        [[maybe_unused]] const std::string& base_uri) {}
+  // The address of the top-level document shown.
+  virtual std::string Uri() { return std::string(); }
   // Gives the view's pages window.external with `methods`; their calls arrive as kExternalCall
   // messages, with the frame that made them (ScriptCaller), for the product to judge. A top
   // document that a frame `own_frames` refuses brought in is none of the page's doing: nothing
   // of it arrives (TopDocumentTrust).
-  virtual void WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods,
-                                 FrameRule own_frames) = 0;
+  virtual void ExposeExternal([[maybe_unused]] const std::vector<ExternalMethod>& methods,
+                              [[maybe_unused]] FrameRule own_frames) {}
   // Hands the address the view shows to the user's default browser, when it is a web address:
   // the user asked for it with a control of the program's own, so no page gesture is needed.
-  virtual void WebOpenInUserBrowser(WindowId view) = 0;
+  virtual void OpenInUserBrowser() {}
   // Takes the view's page out of full screen when it is in it; a kPageLeaveFullScreen follows.
-  virtual void WebLeaveFullScreen([[maybe_unused]] WindowId view) {}
+  virtual void LeaveFullScreen() {}
   // Silences the view's sound or brings it back. Its media keep playing either way.
-  virtual void WebSetMuted([[maybe_unused]] WindowId view, [[maybe_unused]] bool muted) {}
+  virtual void SetMuted([[maybe_unused]] bool muted) {}
   // Shows a short text over the view's page for a moment, out of the way of the page.
-  virtual void WebShowIndicator([[maybe_unused]] WindowId view,
-                                [[maybe_unused]] const std::string& text) {}
+  virtual void ShowIndicator([[maybe_unused]] const std::string& text) {}
+};
+
+class WebViewBackend {
+ public:
+  virtual ~WebViewBackend() = default;
+
+  // The web view of window `view`; null for windows that are no web view of the backend's.
+  virtual WebViewControl* ControlOf(WindowId view) = 0;
   // Whether the player left the sound off (KeepSoundOff), across starts; false at first.
   virtual bool KeptSoundOff() { return false; }
   virtual void KeepSoundOff([[maybe_unused]] bool off) {}

@@ -19,37 +19,11 @@ bool DHtmlDialog::OnInitDialog() {
   request.rect = Rect::FromXYWH(0, 0, GetWindowRect().Width(), GetWindowRect().Height());
   request.fill_parent = true;
   request.page_policy = PagePolicyFor(kDHtmlBrowserControlId);
-  browser_ = runtime.CreateControl(m_hWnd, request, WS_VISIBLE);
+  browser_ = WebView(runtime.CreateControl(m_hWnd, request, WS_VISIBLE));
   if (auto page = FindResource(RT_HTML, html_resource_id_)) {
-    runtime.web_views().WebLoadHtml(browser_, std::string(page->begin(), page->end()),
-                                    "about:blank");
+    browser_->LoadHtml(std::string(page->begin(), page->end()), "about:blank");
   }
   return result;
-}
-
-void DHtmlDialog::Navigate(const std::string& url) {
-  if (Runtime::Current().IsWindow(browser_))
-    Runtime::Current().web_views().WebNavigate(browser_, url);
-}
-
-void DHtmlDialog::NavigateAgain(const std::string& url) {
-  if (Runtime::Current().IsWindow(browser_))
-    Runtime::Current().web_views().WebNavigateAgain(browser_, url);
-}
-
-void DHtmlDialog::LeavePageFullScreen() {
-  if (Runtime::Current().IsWindow(browser_))
-    Runtime::Current().web_views().WebLeaveFullScreen(browser_);
-}
-
-void DHtmlDialog::MutePage(bool muted) {
-  if (Runtime::Current().IsWindow(browser_))
-    Runtime::Current().web_views().WebSetMuted(browser_, muted);
-}
-
-void DHtmlDialog::ShowPageIndicator(const std::string& text) {
-  if (Runtime::Current().IsWindow(browser_))
-    Runtime::Current().web_views().WebShowIndicator(browser_, text);
 }
 
 void DHtmlDialog::SetExternalDispatch(AutomationObject* object) {
@@ -57,16 +31,8 @@ void DHtmlDialog::SetExternalDispatch(AutomationObject* object) {
   if (!object || !CanAccessExternal()) return;
   Runtime& runtime = Runtime::Current();
   for (WindowId child : runtime.ChildrenOf(m_hWnd)) {
-    runtime.web_views().WebExposeExternal(child, object->Methods(), object->OwnFrames());
+    WebView(child)->ExposeExternal(object->Methods(), object->OwnFrames());
   }
-}
-
-bool KeptSoundOff() {
-  return Runtime::Current().web_views().KeptSoundOff();
-}
-
-void KeepSoundOff(bool off) {
-  Runtime::Current().web_views().KeepSoundOff(off);
 }
 
 void DHtmlDialog::OnControlNotify(const Message& message) {

@@ -178,4 +178,51 @@ std::optional<ScriptCaller> ReadFrameActivation(const PageValue& report) {
   return frame;
 }
 
+PageValue PageValueCopier::Copy(const ScriptValueSource& value, std::size_t depth) {
+  using Type = ScriptValueSource::Type;
+  switch (value.type()) {
+    case Type::kNullish:
+      return {};
+    case Type::kBoolean:
+      return {value.Boolean()};
+    case Type::kNumber:
+      return {value.Number()};
+    case Type::kString:
+      return CopyText(value);
+    case Type::kList:
+    case Type::kObject:
+      break;
+  }
+  if (depth >= kMaxPageNesting) return {PageValue::Uncopied{}};
+  if (value.type() == Type::kList) return CopyList(value, depth);
+  PageValue::Object members;
+  for (const char* name : kPageReportMembers) {
+    if (const std::unique_ptr<ScriptValueSource> member = value.Member(name)) {
+      members.emplace(name, Copy(*member, depth + 1));
+    }
+  }
+  return {std::move(members)};
+}
+
+// Strings are measured before they are copied.
+PageValue PageValueCopier::CopyText(const ScriptValueSource& string) {
+  if (!(string.Length() <= kMaxPageText)) return {PageValue::LongText{}};
+  std::string text = string.Text();
+  if (text.size() > kMaxPageText) return {PageValue::LongText{}};
+  if (text.size() > text_left_) return {PageValue::Uncopied{}};
+  text_left_ -= text.size();
+  return {std::move(text)};
+}
+
+PageValue PageValueCopier::CopyList(const ScriptValueSource& list, std::size_t depth) {
+  const double length = list.Length();
+  if (!(length >= 0 && length <= kMaxPageListItems)) return {PageValue::Uncopied{}};
+  PageValue::List items;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(length); ++i) {
+    const std::unique_ptr<ScriptValueSource> item = list.Item(i);
+    items.push_back(item ? Copy(*item, depth + 1) : PageValue{});
+  }
+  return {std::move(items)};
+}
+
 }  // namespace platform

@@ -5,8 +5,8 @@
 // gtk_page_reports.cc (what the program's own scripts in them report), gtk_view_retirement.cc
 // (views whose window goes), gtk_page_requests.cc (new windows, downloads, printing, context
 // menus), gtk_popups.cc (the views of pop-up windows), gtk_labels.cc (label controls),
-// gtk_stuck_reload.cc (loads that must start even in a stuck page),
-// gtk_page_failures.cc (the views' error page), gtk_sandbox.cc (the web processes' sandbox),
+// gtk_web_engine.cc (the views' engine port, which the error page and the recovery of stuck pages
+// drive: page_failures.h, recovering_loads.h), gtk_sandbox.cc (the web processes' sandbox),
 // gtk_view_zoom.cc (zoom, sound and the indicator over pages),
 // gtk_question.cc (yes/no boxes and notices), gtk_tray.cc (notification-area icons) and
 // gtk_xembed_icon.cc (their XEmbed stand-in),
@@ -94,19 +94,10 @@ class GtkBackend : public Backend {
 
   void SetImageButtonLook(WindowId button, const ImageButtonLook& look) override;
 
-  void WebNavigate(WindowId view, const std::string& url) override;
-  void WebNavigateAgain(WindowId view, const std::string& url) override;
-  void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) override;
-  std::string WebGetUri(WindowId view) override;
-  void WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods,
-                         FrameRule own_frames) override;
-  void WebLeaveFullScreen(WindowId view) override;
-  // Sound and the indicator (gtk_view_zoom.cc).
-  void WebSetMuted(WindowId view, bool muted) override;
-  void WebShowIndicator(WindowId view, const std::string& text) override;
+  WebViewControl* ControlOf(WindowId view) override;
+  // The sound's state across starts (gtk_view_zoom.cc).
   bool KeptSoundOff() override;
   void KeepSoundOff(bool off) override;
-  void WebOpenInUserBrowser(WindowId view) override;
 
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;

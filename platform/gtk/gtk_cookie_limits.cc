@@ -36,17 +36,16 @@ Statement Prepare(sqlite3* database, const char* sql) {
   return Statement(statement);
 }
 
-std::size_t Bytes(const char* text) {
-  return text ? std::strlen(text) : 0;
+std::string Text(const char* text) {
+  return text ? text : "";
 }
 
 // How long changes are gathered before the store is looked at: a page that sets many cookies at
 // once costs one look, not one for each.
 constexpr guint kSettleMs = 200;
 
-// The cookie store of one context, looked at after pages change it. The engine does not say when
-// a cookie was last used, so each one's place in line is when it was last set (or changed): the
-// least recently set go first.
+// The cookie store of one context, looked at after pages change it; the least recently set past a
+// limit go first (CookieRecency).
 class CookieKeeper {
  public:
   explicit CookieKeeper(WebKitCookieManager* cookies) : cookies_(cookies) {
@@ -54,11 +53,6 @@ class CookieKeeper {
   }
 
  private:
-  struct Seen {
-    std::string value;
-    std::uint64_t set;  // when it was last seen set: a number that only grows
-  };
-
   static void OnChanged(WebKitCookieManager*, gpointer self) {
     auto& keeper = *static_cast<CookieKeeper*>(self);
     keeper.changed_ = true;
@@ -90,31 +84,17 @@ class CookieKeeper {
   }
 
   void Trim(GList* all) {
-    std::vector<std::pair<std::uint64_t, SoupCookie*>> cookies;
-    std::map<std::string, Seen> seen;
+    std::vector<SoupCookie*> cookies;
+    std::vector<ListedCookie> listed;
     for (GList* item = all; item; item = item->next) {
       auto* cookie = static_cast<SoupCookie*>(item->data);
-      std::string key = std::string(soup_cookie_get_name(cookie)) + '\n' +
-                        soup_cookie_get_domain(cookie) + '\n' + soup_cookie_get_path(cookie);
-      const char* value = soup_cookie_get_value(cookie);
-      auto before = seen_.find(key);
-      const std::uint64_t set =
-          before != seen_.end() && before->second.value == value ? before->second.set : ++last_set_;
-      cookies.emplace_back(set, cookie);
-      seen.emplace(std::move(key), Seen{value, set});
+      cookies.push_back(cookie);
+      listed.push_back({Text(soup_cookie_get_name(cookie)), Text(soup_cookie_get_domain(cookie)),
+                        Text(soup_cookie_get_path(cookie)), Text(soup_cookie_get_value(cookie))});
     }
-    seen_ = std::move(seen);
-    std::ranges::sort(cookies, [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<StoredCookie> newest_first;
-    for (const auto& [set, cookie] : cookies) {
-      newest_first.push_back(
-          {CookieSite(soup_cookie_get_domain(cookie)),
-           Bytes(soup_cookie_get_name(cookie)) + Bytes(soup_cookie_get_value(cookie))});
-    }
-    const std::vector<std::size_t> over = CookiesOverLimits(newest_first);
+    const std::vector<std::size_t> over = recency_.OverLimits(listed);
     for (const std::size_t index : over) {
-      webkit_cookie_manager_delete_cookie(cookies_, cookies[index].second, nullptr, nullptr,
-                                          nullptr);
+      webkit_cookie_manager_delete_cookie(cookies_, cookies[index], nullptr, nullptr, nullptr);
     }
     if (!over.empty() && !said_) {
       said_ = true;
@@ -126,8 +106,7 @@ class CookieKeeper {
   }
 
   WebKitCookieManager* cookies_;
-  std::map<std::string, Seen> seen_;  // by name, domain and path
-  std::uint64_t last_set_ = 0;
+  CookieRecency recency_;
   bool changed_ = false;
   bool looking_ = false;
   bool said_ = false;
@@ -155,7 +134,12 @@ std::optional<std::string> Damage(sqlite3* database) {
   return std::string(sqlite3_errmsg(database));
 }
 
-// Trims the cookies of the sound, open `database` to the limits.
+// Trims the cookies of the sound, open `database` to the limits. This edits the engine's own store
+// rather than going through its cookie API, which the live keeper uses, for two reasons: only the
+// store's row ids tell which cookies were set last (the API lists cookies without that, and a
+// fresh start has seen no change to order them by), and the engine must not load a store over
+// the limits at all, or its first requests carry the oversized Cookie header before any keeper
+// could act.
 void TrimCookies(sqlite3* database) {
   // The engine gives each cookie a new row whenever it is set: the highest ids are the most
   // recently set.

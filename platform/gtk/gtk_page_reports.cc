@@ -7,8 +7,8 @@
 #include <libsoup/soup.h>
 
 #include <cstddef>
-#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,57 +60,47 @@ std::string MethodsJson(const std::vector<ExternalMethod>& methods) {
 
 // --- Reports of page script ---
 
-// Copies a script message into a PageValue within the bridge's limits, so that a page cannot
-// make the program copy a huge string, a long list or a deep object whole: see
-// kPageReportMembers. One copier for each message: its text budget is the message's.
-class PageValueCopier {
+// A value of a script message, as the page bridge's copier reads it.
+class JscValueSource : public ScriptValueSource {
  public:
-  PageValue Copy(JSCValue* value, std::size_t depth = 0) {
-    if (jsc_value_is_boolean(value)) return {jsc_value_to_boolean(value) != FALSE};
-    if (jsc_value_is_number(value)) return {jsc_value_to_double(value)};
-    if (jsc_value_is_string(value)) return CopyText(value);
-    if (!jsc_value_is_object(value)) return {};  // null or undefined
-    if (depth >= kMaxPageNesting) return {PageValue::Uncopied{}};
-    if (jsc_value_is_array(value)) return CopyList(value, depth);
-    PageValue::Object members;
-    for (const char* name : kPageReportMembers) {
-      if (!jsc_value_object_has_property(value, name)) continue;
-      Owned<JSCValue> member(jsc_value_object_get_property(value, name));
-      members.emplace(name, Copy(member.get(), depth + 1));
-    }
-    return {std::move(members)};
+  explicit JscValueSource(Owned<JSCValue> value) : value_(std::move(value)) {}
+  // The value of a script message, which the message keeps.
+  static JscValueSource Of(WebKitJavascriptResult* result) {
+    return JscValueSource(Ref(webkit_javascript_result_get_js_value(result)));
+  }
+
+  Type type() const override {
+    JSCValue* value = value_.get();
+    if (jsc_value_is_boolean(value)) return Type::kBoolean;
+    if (jsc_value_is_number(value)) return Type::kNumber;
+    if (jsc_value_is_string(value)) return Type::kString;
+    if (jsc_value_is_array(value)) return Type::kList;
+    if (jsc_value_is_object(value)) return Type::kObject;
+    return Type::kNullish;  // null or undefined
+  }
+  bool Boolean() const override { return jsc_value_to_boolean(value_.get()) != FALSE; }
+  double Number() const override { return jsc_value_to_double(value_.get()); }
+  // The engine knows a string's UTF-16 length without converting it.
+  double Length() const override {
+    Owned<JSCValue> length(jsc_value_object_get_property(value_.get(), "length"));
+    return jsc_value_is_number(length.get()) ? jsc_value_to_double(length.get()) : -1;
+  }
+  std::string Text() const override {
+    g_autofree gchar* text = jsc_value_to_string(value_.get());
+    return text ? text : "";
+  }
+  std::unique_ptr<ScriptValueSource> Member(const char* name) const override {
+    if (!jsc_value_object_has_property(value_.get(), name)) return nullptr;
+    return std::make_unique<JscValueSource>(
+        Owned<JSCValue>(jsc_value_object_get_property(value_.get(), name)));
+  }
+  std::unique_ptr<ScriptValueSource> Item(std::size_t index) const override {
+    return std::make_unique<JscValueSource>(Owned<JSCValue>(
+        jsc_value_object_get_property_at_index(value_.get(), static_cast<guint>(index))));
   }
 
  private:
-  // Strings are measured before they are copied: their UTF-16 length, which the engine knows
-  // without converting them, is never more than their length in UTF-8.
-  PageValue CopyText(JSCValue* string) {
-    if (!(Length(string) <= kMaxPageText)) return {PageValue::LongText{}};
-    g_autofree gchar* text = jsc_value_to_string(string);
-    const std::size_t size = text ? std::strlen(text) : 0;
-    if (size > kMaxPageText) return {PageValue::LongText{}};
-    if (size > text_left_) return {PageValue::Uncopied{}};
-    text_left_ -= size;
-    return {std::string(text ? text : "", size)};
-  }
-
-  PageValue CopyList(JSCValue* array, std::size_t depth) {
-    const double length = Length(array);
-    if (!(length >= 0 && length <= kMaxPageListItems)) return {PageValue::Uncopied{}};
-    PageValue::List items;
-    for (guint i = 0; i < static_cast<guint>(length); ++i) {
-      Owned<JSCValue> item(jsc_value_object_get_property_at_index(array, i));
-      items.push_back(Copy(item.get(), depth + 1));
-    }
-    return {std::move(items)};
-  }
-
-  static double Length(JSCValue* value) {
-    Owned<JSCValue> length(jsc_value_object_get_property(value, "length"));
-    return jsc_value_is_number(length.get()) ? jsc_value_to_double(length.get()) : -1;
-  }
-
-  std::size_t text_left_ = kMaxPageMessageText;
+  Owned<JSCValue> value_;
 };
 
 PageReport ReadNavigation(const WebViewState&, const PageValue& report) {
@@ -128,8 +118,7 @@ void OnReportMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   auto& state = *static_cast<WebViewState*>(data);
   if (!state.failures.ShouldReport()) return;
   if (state.top_trust && !state.top_trust->Trusted()) return;
-  PageReport report =
-      read(state, PageValueCopier().Copy(webkit_javascript_result_get_js_value(result)));
+  PageReport report = read(state, PageValueCopier().Copy(JscValueSource::Of(result)));
   auto* message = std::get_if<Message>(&report);
   if (!message) return;
   message->window = state.id;
@@ -139,7 +128,7 @@ void OnReportMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
 void OnActivationMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto& state = *static_cast<WebViewState*>(data);
   const std::optional<ScriptCaller> frame =
-      ReadFrameActivation(PageValueCopier().Copy(webkit_javascript_result_get_js_value(result)));
+      ReadFrameActivation(PageValueCopier().Copy(JscValueSource::Of(result)));
   if (frame && state.top_trust) state.top_trust->OnFrameActivated(*frame);
 }
 
@@ -149,7 +138,7 @@ void OnRetryMessage(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer
 
 void OnClearSiteDataMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                             gpointer state) {
-  const PageValue token = PageValueCopier().Copy(webkit_javascript_result_get_js_value(result));
+  const PageValue token = PageValueCopier().Copy(JscValueSource::Of(result));
   if (const auto* text = std::get_if<std::string>(&token.value)) {
     static_cast<WebViewState*>(state)->failures.OnClearPressed(*text);
   }

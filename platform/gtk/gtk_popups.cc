@@ -98,8 +98,8 @@ void ReportPopUpPage(WebViewState& state) {
   state.OnViewSignal("notify::uri", G_CALLBACK(OnAddressChanged));
 }
 
-void GtkBackend::WebOpenInUserBrowser(WindowId view) {
-  const std::string uri = WebGetUri(view);
+void WebViewState::OpenInUserBrowser() {
+  const std::string uri = Uri();
   if (IsWebAddress(uri)) LaunchUserBrowser(uri.c_str());
 }
 

@@ -1,5 +1,5 @@
 // Zoom, for the web views whose page policy allows it (PagePolicy::zoom), sound and the short
-// indicator over the page (WebViewBackend::WebSetMuted, WebShowIndicator), and the file that
+// indicator over the page (WebViewControl::SetMuted, ShowIndicator), and the file that
 // keeps each site's zoom level and the sound across starts (view_prefs.h), in the user's state
 // folder.
 //
@@ -16,6 +16,7 @@
 #include "platform/api/view_prefs.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_owned.h"
+#include "platform/gtk/gtk_web_view_state.h"
 
 namespace platform::gtk {
 namespace {
@@ -206,25 +207,12 @@ void ShowIndicator(GtkWidget* view, const std::string& text) {
       &indicator));
 }
 
-namespace {
-
-// The view's widget; null for windows that are no web view.
-GtkWidget* WebViewWidget(GtkBackend& backend, WindowId view) {
-  NativeWindow* window = backend.Find(view);
-  if (!window || backend.runtime().ControlKindOf(view) != ControlKind::kWebView) return nullptr;
-  return window->widget.get();
+void WebViewState::SetMuted(bool muted) {
+  webkit_web_view_set_is_muted(view, muted);
 }
 
-}  // namespace
-
-void GtkBackend::WebSetMuted(WindowId view, bool muted) {
-  if (GtkWidget* widget = WebViewWidget(*this, view)) {
-    webkit_web_view_set_is_muted(WEBKIT_WEB_VIEW(widget), muted);
-  }
-}
-
-void GtkBackend::WebShowIndicator(WindowId view, const std::string& text) {
-  if (GtkWidget* widget = WebViewWidget(*this, view)) ShowIndicator(widget, text);
+void WebViewState::ShowIndicator(const std::string& text) {
+  gtk::ShowIndicator(GTK_WIDGET(view), text);
 }
 
 bool GtkBackend::KeptSoundOff() {

@@ -16,8 +16,7 @@
 #include "platform/api/web_view_backend.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_owned.h"
-#include "platform/gtk/gtk_page_failures.h"
-#include "platform/gtk/gtk_stuck_reload.h"
+#include "platform/gtk/gtk_web_engine.h"
 
 namespace platform::gtk {
 
@@ -36,13 +35,30 @@ class SharedWebProcess {
   int views_ = 0;
 };
 
-struct WebViewState {
+// A web view of the backend, as the product drives it (WebViewControl) and as the files that handle
+// its signals share it.
+struct WebViewState : public WebViewControl {
   WebViewState(GtkBackend& backend, WindowId id, WebKitWebView* view)
       : backend(backend),
         id(id),
         view(view),
-        loads(view),
-        failures(view, loads, backend.error_page_texts()) {}
+        engine(view),
+        loads(engine, MainLoopTimers()),
+        failures(engine, loads, MainLoopTimers(), ErrorPageTemplate(), backend.error_page_texts(),
+                 NetworkAvailable()),
+        page_events(view, loads, failures) {}
+
+  // WebViewControl (gtk_web_views.cc; sound and the indicator: gtk_view_zoom.cc; the user's
+  // browser: gtk_popups.cc).
+  void Navigate(const std::string& url) override;
+  void NavigateAgain(const std::string& url) override { loads.Load(url); }
+  void LoadHtml(const std::string& html, const std::string& base_uri) override;
+  std::string Uri() override { return engine.Uri(); }
+  void ExposeExternal(const std::vector<ExternalMethod>& methods, FrameRule own_frames) override;
+  void OpenInUserBrowser() override;
+  void LeaveFullScreen() override;
+  void SetMuted(bool muted) override;
+  void ShowIndicator(const std::string& text) override;
 
   // What the view's pages may do, as the runtime keeps it (put_Silent changes it meanwhile). A
   // view whose window the runtime has let go of gets PagePolicy's defaults, which allow nothing.
@@ -64,8 +80,10 @@ struct WebViewState {
   GtkBackend& backend;
   WindowId id;
   WebKitWebView* view;  // not owned: the state lives in the view's object data
+  GtkWebEngine engine;  // goes last of the three: it cancels what they still wait for
   RecoveringLoads loads;
   PageFailures failures;
+  GtkPageEvents page_events;  // the engine's events to `loads` and `failures`
   bool external = false;
   std::vector<ExternalMethod> external_methods;  // what window.external offers, when `external`
   bool page_full_screen = false;                 // the page shows an element in full screen
@@ -89,7 +107,7 @@ void AddReportingScript(WebViewState& state, const char* handler, GCallback call
 // Reports each document of every frame as a completed navigation (kNavigateComplete), and takes
 // the error page's buttons: Retry, and clearing a refused site's data.
 void ReportNavigations(WebViewState& state);
-// Gives the view's pages window.external with `methods` (WebViewBackend::WebExposeExternal).
+// Gives the view's pages window.external with `methods` (WebViewControl::ExposeExternal).
 void OfferExternal(WebViewState& state, const std::vector<ExternalMethod>& methods,
                    FrameRule own_frames);
 

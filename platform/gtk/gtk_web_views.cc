@@ -74,19 +74,12 @@ gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
 // Invalid TLS certificates are refused by the context's policy; the view's error page says so
 // and offers no way to accept them (PageFailures).
 
-// The product reloads its page after a crash, as long as the view's crash budget allows. A
-// process this program ended itself (a stuck page's recovery, whose address is loaded again at
-// once) is no crash.
+// The product reloads its page after a crash, as long as the view's crash budget allows, and
+// after a related view's recovery ended the process they share (PageFailures::AfterProcessEnded).
 void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                             gpointer data) {
   auto& state = *static_cast<WebViewState*>(data);
-  // Ending a stuck page's process also ends the pages of the views that share it (a pop-up and
-  // its opener, SharedWebProcess): those are loaded again as after a crash, without counting one.
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
-    if (state.loads.EndingProcess()) return;
-  } else if (!state.failures.AfterProcessEnded(reason)) {
-    return;
-  }
+  if (!state.failures.AfterProcessEnded(ProcessEndOf(reason))) return;
   state.backend.runtime().Post(Message::For(state.id, MessageKind::kWebProcessGone));
 }
 
@@ -264,49 +257,33 @@ void GtkBackend::ReleaseWebView(NativeWindow& control) {
   RetireWebView(std::move(control.widget), last_of_process);  // which destroys it
 }
 
-void GtkBackend::WebNavigate(WindowId view, const std::string& url) {
-  WebViewState* state = FindState(*this, view);
-  if (!state) return;
+WebViewControl* GtkBackend::ControlOf(WindowId view) {
+  return FindState(*this, view);
+}
+
+void WebViewState::Navigate(const std::string& url) {
   // WebKit takes any text: an empty address loads about:blank, one it cannot parse shows its
   // error page ("The URL can't be shown"), each reported as a completed navigation of about:blank.
-  if (state->top_trust) state->top_trust->OnOwnLoad();
+  if (top_trust) top_trust->OnOwnLoad();
   // The engine's first load blocks for as long as its web process takes to start: a window that is
   // on its way to the screen gets its frame before, not after.
-  ShowFirstFrames();
-  webkit_web_view_load_uri(state->view, url.c_str());
+  backend.ShowFirstFrames();
+  webkit_web_view_load_uri(view, url.c_str());
 }
 
-void GtkBackend::WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) {
-  WebViewState* state = FindState(*this, view);
-  if (!state) return;
-  webkit_web_view_load_html(state->view, html.c_str(),
-                            base_uri.empty() ? nullptr : base_uri.c_str());
+void WebViewState::LoadHtml(const std::string& html, const std::string& base_uri) {
+  webkit_web_view_load_html(view, html.c_str(), base_uri.empty() ? nullptr : base_uri.c_str());
 }
 
-void GtkBackend::WebNavigateAgain(WindowId view, const std::string& url) {
-  WebViewState* state = FindState(*this, view);
-  if (!state) return;
-  state->loads.Load(url);
+void WebViewState::LeaveFullScreen() {
+  if (!page_full_screen) return;
+  webkit_web_view_evaluate_javascript(view, kLeaveFullScreenScript, -1, kReportWorld, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
-std::string GtkBackend::WebGetUri(WindowId view) {
-  WebViewState* state = FindState(*this, view);
-  const char* uri = state ? webkit_web_view_get_uri(state->view) : nullptr;
-  return uri ? uri : "";
-}
-
-void GtkBackend::WebLeaveFullScreen(WindowId view) {
-  WebViewState* state = FindState(*this, view);
-  if (!state || !state->page_full_screen) return;
-  webkit_web_view_evaluate_javascript(state->view, kLeaveFullScreenScript, -1, kReportWorld,
-                                      nullptr, nullptr, nullptr, nullptr);
-}
-
-void GtkBackend::WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods,
-                                   FrameRule own_frames) {
-  WebViewState* state = FindState(*this, view);
-  if (!state || state->external) return;
-  OfferExternal(*state, methods, std::move(own_frames));
+void WebViewState::ExposeExternal(const std::vector<ExternalMethod>& methods,
+                                  FrameRule own_frames) {
+  if (!external) OfferExternal(*this, methods, std::move(own_frames));
 }
 
 }  // namespace platform::gtk

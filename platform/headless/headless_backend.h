@@ -175,21 +175,12 @@ class HeadlessBackend : public Backend {
 
   void SetImageButtonLook(WindowId button, const ImageButtonLook& look) override;
 
-  // Calls on windows that are not web views do nothing, as on the real engine. A navigation the
-  // view's policy refuses (PagePolicy::may_show) is recorded as asked for, and not loaded.
-  void WebNavigate(WindowId view, const std::string& url) override;
-  void WebNavigateAgain(WindowId view, const std::string& url) override;
-  void WebLoadHtml(WindowId view, const std::string& html, const std::string& base_uri) override;
-  std::string WebGetUri(WindowId view) override;
-  void WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods,
-                         FrameRule own_frames) override;
-  void WebLeaveFullScreen(WindowId view) override;
-  void WebSetMuted(WindowId view, bool muted) override;
-  void WebShowIndicator(WindowId view, const std::string& text) override;
+  // Each web view's control (HeadlessWebView, headless_web_views.cc). A navigation the view's
+  // policy refuses (PagePolicy::may_show) is recorded as asked for, and not loaded.
+  WebViewControl* ControlOf(WindowId view) override;
   // The kept sound state lasts as long as the backend, as the file lasts across starts.
   bool KeptSoundOff() override { return kept_sound_off_; }
   void KeepSoundOff(bool off) override { kept_sound_off_ = off; }
-  void WebOpenInUserBrowser(WindowId view) override;
 
   std::unique_ptr<Question> AskYesNo(WindowId owner, const std::string& text,
                                      const std::string& caption) override;
@@ -216,6 +207,7 @@ class HeadlessBackend : public Backend {
   };
   class ScriptedQuestion;
   class SharedTrayIcon;
+  friend class HeadlessWebView;
 
   headless::WindowRecord& Find(WindowId window);
   // Kinds and parents are the runtime's.

@@ -37,7 +37,8 @@ struct WebViewRecord {
   bool muted = false;
   std::vector<std::string> indicators;  // texts shown over the page, in order
   WindowId related_view = kNoWindow;    // the view whose page asked for this one as a new window
-  std::vector<std::string> opened_in_user_browser;  // addresses WebOpenInUserBrowser handed over
+  std::vector<std::string> opened_in_user_browser;  // addresses OpenInUserBrowser handed over
+  std::shared_ptr<WebViewControl> control;          // how the product drives the view
 };
 
 // A window's parent, kind and control id are the runtime's.

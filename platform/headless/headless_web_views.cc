@@ -1,6 +1,8 @@
 // Web views of the headless backend: what the host asked of each view, and the events a page
 // would raise, posted as the real backend posts them from the engine's signals.
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/headless_failure.h"
@@ -30,51 +32,53 @@ const PagePolicy& HeadlessBackend::PolicyOf(WindowId view) const {
   return *policy;
 }
 
-// The address is judged as the engine's answer for it would be, before anything of it shows.
-void HeadlessBackend::WebNavigate(WindowId view, const std::string& url) {
-  WindowRecord* record = FindWebView(view);
-  if (!record) return;
-  record->web.navigations.push_back(url);
-  const NavigationDecider& may_show = runtime_->PagePolicyOf(view)->may_show;
-  if (!may_show || may_show(url)) record->web.uri = url;
-}
+// One web view, as the product drives it: what it asks is recorded in the view's record.
+class HeadlessWebView : public WebViewControl {
+ public:
+  HeadlessWebView(HeadlessBackend& backend, WindowId view) : backend_(backend), view_(view) {}
 
-void HeadlessBackend::WebLoadHtml(WindowId view, const std::string& html,
-                                  const std::string& base_uri) {
-  if (WindowRecord* record = FindWebView(view)) {
-    record->web.html = html;
-    record->web.uri = base_uri.empty() ? "about:blank" : base_uri;
+  // The address is judged as the engine's answer for it would be, before anything of it shows.
+  void Navigate(const std::string& url) override {
+    WindowRecord& record = Record();
+    record.web.navigations.push_back(url);
+    const NavigationDecider& may_show = backend_.PolicyOf(view_).may_show;
+    if (!may_show || may_show(url)) record.web.uri = url;
   }
-}
+  void NavigateAgain(const std::string& url) override {
+    Record().web.reloads.push_back(url);
+    Navigate(url);
+  }
+  void LoadHtml(const std::string& html, const std::string& base_uri) override {
+    WindowRecord& record = Record();
+    record.web.html = html;
+    record.web.uri = base_uri.empty() ? "about:blank" : base_uri;
+  }
+  std::string Uri() override { return Record().web.uri; }
+  void ExposeExternal(const std::vector<ExternalMethod>& methods, FrameRule own_frames) override {
+    WindowRecord& record = Record();
+    record.web.external_methods = methods;
+    record.web.own_frames = std::move(own_frames);
+  }
+  void OpenInUserBrowser() override {
+    WindowRecord& record = Record();
+    record.web.opened_in_user_browser.push_back(record.web.uri);
+  }
+  void LeaveFullScreen() override { backend_.RaisePageFullScreenExit(view_); }
+  void SetMuted(bool muted) override { Record().web.muted = muted; }
+  void ShowIndicator(const std::string& text) override { Record().web.indicators.push_back(text); }
 
-void HeadlessBackend::WebNavigateAgain(WindowId view, const std::string& url) {
-  if (WindowRecord* record = FindWebView(view)) record->web.reloads.push_back(url);
-  WebNavigate(view, url);
-}
+ private:
+  WindowRecord& Record() { return backend_.ExpectWebView(view_, "a web view's control"); }
 
-std::string HeadlessBackend::WebGetUri(WindowId view) {
-  const WindowRecord* record = FindWebView(view);
-  return record ? record->web.uri : std::string();
-}
+  HeadlessBackend& backend_;
+  WindowId view_;
+};
 
-void HeadlessBackend::WebExposeExternal(WindowId view, const std::vector<ExternalMethod>& methods,
-                                        FrameRule own_frames) {
+WebViewControl* HeadlessBackend::ControlOf(WindowId view) {
   WindowRecord* record = FindWebView(view);
-  if (!record) return;
-  record->web.external_methods = methods;
-  record->web.own_frames = std::move(own_frames);
-}
-
-void HeadlessBackend::WebSetMuted(WindowId view, bool muted) {
-  if (WindowRecord* record = FindWebView(view)) record->web.muted = muted;
-}
-
-void HeadlessBackend::WebShowIndicator(WindowId view, const std::string& text) {
-  if (WindowRecord* record = FindWebView(view)) record->web.indicators.push_back(text);
-}
-
-void HeadlessBackend::WebLeaveFullScreen(WindowId view) {
-  if (FindWebView(view)) RaisePageFullScreenExit(view);
+  if (!record) return nullptr;
+  if (!record->web.control) record->web.control = std::make_shared<HeadlessWebView>(*this, view);
+  return record->web.control.get();
 }
 
 void HeadlessBackend::RaiseNavigateComplete(WindowId view, const std::string& url, bool top_frame) {
@@ -110,12 +114,6 @@ void HeadlessBackend::RaisePopUpPageEvent(WindowId view, MessageKind kind, Rect 
   message.size = Size{asked.Width(), asked.Height()};
   message.text = text;
   runtime_->Post(std::move(message));
-}
-
-void HeadlessBackend::WebOpenInUserBrowser(WindowId view) {
-  if (WindowRecord* record = FindWebView(view)) {
-    record->web.opened_in_user_browser.push_back(record->web.uri);
-  }
 }
 
 // Without an exposed external the page has no window.external; its call fails in the page and

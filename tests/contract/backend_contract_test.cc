@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/api/runtime.h"
+#include "platform/api/web_view.h"
 #include "platform/api/wnd.h"
 #include "tests/contract/backend_under_test.h"
 
@@ -160,20 +161,24 @@ TEST_F(BackendContractTest, AnOwnedTopLevelIsAskedToCloseOnceItsOwnerHasGone) {
 TEST_F(BackendContractTest, AWebViewReportsTheAddressItWasLastSentTo) {
   const WindowId top = NewTopLevel();
   const WindowId view = NewControl(top, ControlKind::kWebView, Rect::FromXYWH(0, 0, 320, 240));
-  backend_.WebNavigate(view, "about:blank");
-  EXPECT_EQ(backend_.WebGetUri(view), "about:blank");
+  backend_.ControlOf(view)->Navigate("about:blank");
+  EXPECT_EQ(backend_.ControlOf(view)->Uri(), "about:blank");
 }
 
 TEST_F(BackendContractTest, WebCallsOnAWindowThatIsNoWebViewDoNothing) {
   const WindowId top = NewTopLevel();
   const WindowId button = NewControl(top, ControlKind::kPushButton, Rect::FromXYWH(0, 0, 80, 30));
-  backend_.WebNavigate(button, "about:blank");
-  backend_.WebExposeExternal(button, {{"call", 1}}, {});
-  backend_.WebLeaveFullScreen(button);
-  backend_.WebSetMuted(button, true);
-  backend_.WebShowIndicator(button, "125%");
-  EXPECT_EQ(backend_.WebGetUri(button), "");
-  EXPECT_EQ(backend_.WebGetUri(top), "");
+  EXPECT_EQ(backend_.ControlOf(button), nullptr);
+  EXPECT_EQ(backend_.ControlOf(top), nullptr);
+  // Through the handle the product holds.
+  const platform::WebView handle(button);
+  handle->Navigate("about:blank");
+  handle->ExposeExternal({{"call", 1}}, {});
+  handle->LeaveFullScreen();
+  handle->SetMuted(true);
+  handle->ShowIndicator("125%");
+  EXPECT_EQ(handle->Uri(), "");
+  EXPECT_EQ(platform::WebView(top)->Uri(), "");
 }
 
 // A page file of its own for each test, in a folder that goes with the test.
@@ -217,22 +222,22 @@ TEST_F(BackendContractTest, AWebViewShowsOnlyWhatItsPolicyLetsItShow) {
   };
 
   // Nothing was shown before: nothing is shown after.
-  backend_.WebNavigate(view, refused);
+  backend_.ControlOf(view)->Navigate(refused);
   Settle(was_asked(refused));
   ASSERT_TRUE(was_asked(refused)());
-  Settle([&] { return backend_.WebGetUri(view).empty(); });
-  EXPECT_EQ(backend_.WebGetUri(view), "");
+  Settle([&] { return backend_.ControlOf(view)->Uri().empty(); });
+  EXPECT_EQ(backend_.ControlOf(view)->Uri(), "");
 
-  backend_.WebNavigateAgain(view, refused_again);
+  backend_.ControlOf(view)->NavigateAgain(refused_again);
   Settle(was_asked(refused_again));
   ASSERT_TRUE(was_asked(refused_again)());
-  Settle([&] { return backend_.WebGetUri(view).empty(); });
-  EXPECT_EQ(backend_.WebGetUri(view), "");
+  Settle([&] { return backend_.ControlOf(view)->Uri().empty(); });
+  EXPECT_EQ(backend_.ControlOf(view)->Uri(), "");
 
-  backend_.WebNavigate(view, shown);
+  backend_.ControlOf(view)->Navigate(shown);
   Settle(was_asked(shown));
   EXPECT_TRUE(was_asked(shown)());
-  EXPECT_EQ(backend_.WebGetUri(view), shown);
+  EXPECT_EQ(backend_.ControlOf(view)->Uri(), shown);
 }
 
 TEST_F(BackendContractTest, WindowsReportAScaleOfAtLeastOne) {

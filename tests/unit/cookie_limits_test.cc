@@ -9,10 +9,13 @@
 
 namespace {
 
+using platform::CookieRecency;
 using platform::CookieSite;
 using platform::CookiesOverLimits;
 using platform::kMaxCookieBytes;
 using platform::kMaxCookies;
+using platform::kMaxCookiesPerSite;
+using platform::ListedCookie;
 using platform::StoredCookie;
 
 TEST(CookieLimitsTest, CookiesCountAgainstTheirRegistrableDomain) {
@@ -85,3 +88,41 @@ TEST(CookieLimitsTest, TheLeastRecentlySetGoFirst) {
 }
 
 }  // namespace
+
+// The live store's order is what successive looks tell: a cookie keeps its place while it is
+// listed with the same value, moves to the front when set again with another, and one that went
+// and came back is new.
+TEST(CookieRecencyTest, TheCookiesSetLeastRecentlyAcrossLooksGoFirst) {
+  const auto site_of = [](std::size_t count, const std::string& value) {
+    std::vector<ListedCookie> cookies;
+    for (std::size_t i = 0; i < count; ++i) {
+      cookies.push_back({"c" + std::to_string(i), ".a.test", "/", value});
+    }
+    return cookies;
+  };
+  CookieRecency recency;
+  // First look: in the order listed, the first listed set first.
+  std::vector<ListedCookie> listed = site_of(kMaxCookiesPerSite, "1");
+  EXPECT_TRUE(recency.OverLimits(listed).empty());
+
+  // The first cookie is set again with another value, then two new ones come: the second and
+  // third cookies are now the least recently set, however they are listed.
+  listed[0].value = "2";
+  listed.push_back({"new1", "a.test", "/", "x"});
+  listed.push_back({"new2", "www.a.test", "/", "x"});
+  EXPECT_EQ(recency.OverLimits(listed), (std::vector<std::size_t>{2, 1}));
+
+  // The same store listed in reverse: the same two go, by where they are listed now.
+  const std::vector<ListedCookie> reversed(listed.rbegin(), listed.rend());
+  EXPECT_EQ(recency.OverLimits(reversed),
+            (std::vector<std::size_t>{reversed.size() - 3, reversed.size() - 2}));
+
+  // They are deleted; one of them is set again with the value it had: it counts as set now, and
+  // the next oldest goes.
+  std::vector<ListedCookie> after = listed;
+  after.erase(after.begin() + 1, after.begin() + 3);
+  EXPECT_TRUE(recency.OverLimits(after).empty());
+  after.push_back(listed[1]);
+  EXPECT_EQ(recency.OverLimits(after), std::vector<std::size_t>{1});
+  EXPECT_EQ(after[1].name, "c3");
+}

@@ -269,7 +269,7 @@ TEST_F(DialogTest, DHtmlDialogShowsItsHtmlResourceInABrowserFillingIt) {
     const auto page = platform::FindResource(platform::RT_HTML, 106);
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(backend_.Window(view).web.html, std::string(page->begin(), page->end()));
-    EXPECT_EQ(backend_.WebGetUri(view), "about:blank");
+    EXPECT_EQ(backend_.ControlOf(view)->Uri(), "about:blank");
     EXPECT_EQ(backend_.GetWindowRect(view), Rect::FromXYWH(0, 0, 1253, 674));
 
     dialog.Navigate("http://game.test/");

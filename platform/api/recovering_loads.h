@@ -5,38 +5,36 @@
 // unresponsive at the time of the load, it is ended at once.
 #pragma once
 
-#include <webkit2/webkit2.h>
-
+#include <memory>
 #include <string>
 
-#include "platform/gtk/gtk_owned.h"
+#include "platform/api/web_engine_port.h"
 
-namespace platform::gtk {
+namespace platform {
 
 class RecoveringLoads {
  public:
-  // Watches `view`, which must outlive this object.
-  explicit RecoveringLoads(WebKitWebView* view);
+  // `engine` and `timers` must outlive this object.
+  RecoveringLoads(WebEnginePort& engine, TimerSource& timers);
   RecoveringLoads(const RecoveringLoads&) = delete;
   RecoveringLoads& operator=(const RecoveringLoads&) = delete;
 
-  // The end of the content process is reported as WEBKIT_WEB_PROCESS_TERMINATED_BY_API, which is
-  // no crash.
   void Load(const std::string& uri);
+  // The engine started a load of the view (any load): the page took it up.
+  void OnLoadStarted() { overdue_.reset(); }
   // Whether the content process ending now is this view's own recovery, which loads its page
   // again itself.
   bool EndingProcess() const { return ending_process_; }
 
  private:
-  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
-  static gboolean OnOverdue(gpointer self);
+  void OnOverdue();
   void EndAndLoadAgain();
 
-  WebKitWebView* view_;
-  SignalConnection load_handler_;
-  SourceId overdue_;
+  WebEnginePort& engine_;
+  TimerSource& timers_;
+  std::unique_ptr<Timer> overdue_;
   std::string uri_;  // the load under watch
   bool ending_process_ = false;
 };
 
-}  // namespace platform::gtk
+}  // namespace platform
