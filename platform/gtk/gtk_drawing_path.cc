@@ -4,8 +4,12 @@
 #include <epoxy/gl.h>
 #include <malloc.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/api/drawing_path.h"
@@ -58,6 +62,26 @@ std::optional<std::string> ReadRenderer() {
   return renderer;
 }
 
+// How long a view's settings wait for the probe's answer. The probe runs while the engine starts
+// in the main thread, which takes longer, so the answer is usually there: the first web process
+// then starts on the chosen path instead of switching to it under a loading page. A driver that
+// takes longer is not waited for; its answer is applied when it comes.
+constexpr gint64 kLongestWaitUs = 200 * G_TIME_SPAN_MILLISECOND;
+
+// The probe's answer, handed from its thread to the main thread. Never freed: the thread may
+// still run when the program ends.
+struct Answer {
+  std::mutex lock;
+  std::condition_variable given_changed;
+  bool given = false;
+  std::optional<std::string> renderer;
+};
+
+Answer& TheAnswer() {
+  static Answer* const answer = new Answer;
+  return *answer;
+}
+
 // The main thread's view of the probe. Touched on the main thread only.
 struct Decision {
   bool started = false;
@@ -79,26 +103,46 @@ void Apply(WebKitSettings* settings, DrawingPath path) {
   }
 }
 
-// On the main thread: the probe's answer, a renderer name or nullptr, owned by this call.
-gboolean OnProbeAnswered(gpointer data) {
+// Decides the drawing path once the probe has answered, waiting up to `wait_us` for it; true
+// when the path is known.
+bool Decide(gint64 wait_us) {
+  Decision& decision = TheDecision();
+  if (decision.path) return true;
   std::optional<std::string> renderer;
-  if (data) {
-    renderer = static_cast<const char*>(data);
-    g_free(data);
+  {
+    Answer& answer = TheAnswer();
+    std::unique_lock<std::mutex> held(answer.lock);
+    if (!answer.given_changed.wait_for(held, std::chrono::microseconds(wait_us),
+                                       [&answer] { return answer.given; })) {
+      return false;
+    }
+    renderer = answer.renderer;
   }
   LogDrawingPath(renderer);
-  Decision& decision = TheDecision();
   decision.path = ChooseDrawingPath(renderer);
   for (const Owned<WebKitSettings>& settings : decision.waiting) {
     Apply(settings.get(), *decision.path);
   }
   decision.waiting.clear();
+  return true;
+}
+
+// On the main thread, after the probe answered: for settings that stopped waiting for it.
+gboolean OnProbeAnswered(gpointer) {
+  Decide(0);
   return G_SOURCE_REMOVE;
 }
 
 gpointer Probe(gpointer) {
-  const std::optional<std::string> renderer = ReadRenderer();
-  g_idle_add(OnProbeAnswered, renderer ? g_strdup(renderer->c_str()) : nullptr);
+  std::optional<std::string> renderer = ReadRenderer();
+  {
+    Answer& answer = TheAnswer();
+    std::lock_guard<std::mutex> held(answer.lock);
+    answer.renderer = std::move(renderer);
+    answer.given = true;
+  }
+  TheAnswer().given_changed.notify_all();
+  g_idle_add(OnProbeAnswered, nullptr);
   // The driver's start-up freed most of what it took, in this thread's own malloc arena: given
   // back to the system, it does not stay in the program's memory for the rest of the run.
   malloc_trim(0);
@@ -117,7 +161,7 @@ void StartDrawingPathProbe() {
 void ApplyDrawingPath(WebKitSettings* settings) {
   StartDrawingPathProbe();
   Decision& decision = TheDecision();
-  if (decision.path) {
+  if (Decide(kLongestWaitUs)) {
     Apply(settings, *decision.path);
   } else {
     decision.waiting.push_back(Ref(settings));

@@ -9,8 +9,8 @@ namespace platform::gtk {
 // Starts reading the desktop's OpenGL renderer on a worker thread; later calls do nothing.
 void StartDrawingPathProbe();
 
-// Gives `settings` the run's drawing path: at once when it is known, otherwise as soon as the
-// probe answers (which also logs the decision, once).
+// Gives `settings` the run's drawing path, waiting a little for the probe's answer (which also
+// logs the decision, once); a later answer is applied when it comes.
 void ApplyDrawingPath(WebKitSettings* settings);
 
 }  // namespace platform::gtk

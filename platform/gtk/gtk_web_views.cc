@@ -208,9 +208,10 @@ const PagePolicy& PolicyOfView(WebKitWebView* view) {
 
 GtkWidget* GtkBackend::CreateWebView(NativeWindow& control, const ControlSpec& request) {
   const PagePolicy& policy = request.page_policy;
-  // The first view makes the web context, which waits for the sandbox's trial run, and starts
-  // the drawing path's probe (ApplyDrawingPath): both after the first frame.
+  // The first view makes the web context, which waits for the sandbox's trial run, and needs
+  // the drawing path: both after the first frame. The path's probe runs while the engine starts.
   ShowFirstFrames();
+  StartDrawingPathProbe();
   // One content manager per view: window.external is given to some views only.
   Owned<WebKitUserContentManager> manager(webkit_user_content_manager_new());
   Owned<WebKitSettings> settings = SettingsFor(policy);

@@ -4,6 +4,7 @@ kelvarin_add_e2e_test(test_launcher_page.LauncherOverlayTest)
 kelvarin_add_e2e_test(test_launcher_page.LauncherPageTest)
 kelvarin_add_e2e_test(test_launcher_page.LauncherSilentPageTest)
 kelvarin_add_e2e_test(test_launcher_page.LauncherAddressTest)
+kelvarin_add_e2e_test(test_launcher_page.LauncherDrawingPathTest ENV E2E_AS_SHIPPED=1)
 
 # A desktop scaled to 200 % on a 4K screen, and a page that is slow to come.
 kelvarin_add_e2e_test(test_scaling.ScaledLauncherTest TIMEOUT 240 ENV E2E_SCREEN=3840x2160x24)

@@ -1,7 +1,7 @@
 """The complete launcher on a real desktop: its page at its place over the skin, the two image
 buttons, the exit prompt, minimizing, the hand-over from a cross-origin frame, cookies across
-a restart, a silent page (script dialogs, new windows), a web process that dies, and launcher
-addresses that lead nowhere."""
+a restart, a silent page (script dialogs, new windows), a web process that dies, launcher
+addresses that lead nowhere, and the page's drawing path when run as shipped."""
 
 import os
 import socket
@@ -273,6 +273,36 @@ class LauncherPageTest(LauncherPageTestCase):
         self.assertTrue(window.viewable())
         self.assertTrue(program.running())
         self.assertFalse(set(launcher_web_processes(program.pid)) & set(victims))
+
+
+def thread_names(pid):
+    names = []
+    for thread in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{thread}/comm", encoding="utf-8") as comm:
+            names.append(comm.read().strip())
+    return names
+
+
+class LauncherDrawingPathTest(LauncherPageTestCase):
+    """Run as shipped, on a desktop whose OpenGL draws on the CPU (Xvfb's): the launcher page's
+    web process starts on the path chosen for such desktops, not on the engine's accelerated
+    one that it would only be switched away from under the loading page."""
+
+    def test_launcher_page_draws_without_the_compositor_from_its_start(self):
+        program, _ = self.launch()
+        self.wait_page_shown()
+        wait_until(lambda: "web pages draw with" in program.output(),
+                   what="the drawing path's decision")
+        if "draws on the CPU" not in program.output():
+            self.skipTest(f"this desktop has a GPU: {program.output()}")
+        [web_process] = wait_until(lambda: launcher_web_processes(program.pid),
+                                   what="the program's web process")
+        threads = thread_names(web_process)
+        # The engine's compositor thread and the software rasterizer's threads, which an
+        # accelerated start makes, the latter once per core.
+        self.assertFalse([name for name in threads
+                          if name.endswith("Compositor") or name.startswith("llvmpipe")],
+                         threads)
 
 
 def closed_port_url():
