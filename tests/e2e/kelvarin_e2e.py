@@ -27,6 +27,11 @@ import xlib_util
 HERE = os.path.dirname(os.path.abspath(__file__))
 PYTHON = sys.executable
 DEFAULT_TIMEOUT = 20.0
+# The start of a sanitizer's report in a program's output: UndefinedBehaviorSanitizer's
+# "file:line:column: runtime error: ...", which GCC's runtime writes to stderr beside
+# AddressSanitizer whatever its log_path says, and AddressSanitizer's or LeakSanitizer's own.
+SANITIZER_REPORT = re.compile(
+    r"^(?:\S+:\d+:\d+|<unknown>): runtime error: |^==\d+==ERROR: \w+Sanitizer", re.M)
 
 
 # --- Processes and waiting ----------------------------------------------------------------------
@@ -761,6 +766,8 @@ class E2ETestCase(unittest.TestCase):
     def setUp(self):
         self._programs = []
         self._last_screenshot = None
+        # Registered first, so it runs last: after every program has been stopped.
+        self.addCleanup(self._fail_on_sanitizer_reports)
 
     def start_program(self, config=None, *, env=None, **kwargs):
         """Copies the program with its config.ini (see Program) and starts it."""
@@ -835,6 +842,18 @@ class E2ETestCase(unittest.TestCase):
         if len(result.failures) + len(result.errors) > problems:
             self._save_artifacts()
         return outcome
+
+    def _fail_on_sanitizer_reports(self):
+        """A sanitized program that reported a fault fails the test, even when everything the
+        test looked at went right."""
+        for program in self._programs:
+            if not os.path.exists(program.log_path):
+                continue
+            output = program.output()
+            report = SANITIZER_REPORT.search(output)
+            if report:
+                self.fail(f"a sanitizer reported a fault in {program.executable}:\n"
+                          f"{output[report.start():]}")
 
     def _save_artifacts(self):
         folder = os.environ.get("KELVARIN_E2E_ARTIFACTS")

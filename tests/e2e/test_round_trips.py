@@ -2,8 +2,16 @@
 same processes, open file descriptors and X windows as after the first trip, and the same
 memory, within 10 %. Measured from /proc and the X server between trips, never timed."""
 
+import os
+
 from kelvarin_e2e import E2ETestCase
 import round_trips
+
+# The sanitized build's AddressSanitizer keeps freed memory in a quarantine before using it
+# again, 256 MB by default, which fills over the trips and would count as growth below; a small
+# one fills before the first trip ends and still catches uses of memory freed shortly before.
+# Programs without AddressSanitizer ignore the variable.
+ASAN_OPTIONS = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "quarantine_size_mb=16"]))
 
 
 class RoundTripsTest(E2ETestCase):
@@ -12,7 +20,8 @@ class RoundTripsTest(E2ETestCase):
     def test_fifty_round_trips_leave_nothing_behind(self):
         server = self.start_http_server(round_trips.PAGES)
         watcher = self.start_tray_watcher()
-        program = self.start_program(round_trips.config(server))
+        program = self.start_program(round_trips.config(server),
+                                     env={"ASAN_OPTIONS": ASAN_OPTIONS})
         trips = round_trips.RoundTrips(program, server, watcher)
         # The web engine's memory monitor opens its files some seconds after start, and the web
         # processes started later inherit them: the trips begin once it has.
