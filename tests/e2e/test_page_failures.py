@@ -418,14 +418,19 @@ class SandboxTest(E2ETestCase):
                    os.path.join(os.environ["XDG_CACHE_HOME"], "kelvarin"),
                    # The engine's sandbox shares the font cache with its web processes.
                    os.path.join(os.environ["XDG_CACHE_HOME"], "fontconfig")]
+        checked = 0
         for pid in processes:
             chain = [os.path.basename(path) for path in process_chain(pid)]
+            if not chain and not os.path.exists(f"/proc/{pid}"):
+                continue  # it ended since it was listed: a view let go of its process
             self.assertIn(b"bwrap", chain, f"web process {pid} under the sandbox")
+            checked += 1
             self.assertNotEqual(os.readlink(f"/proc/{pid}/ns/mnt"), own_namespace)
             for point in writable_user_mounts(pid):
                 self.assertTrue(any(point == root or point.startswith(root + "/")
                                     for root in allowed),
                                 f"web process {pid} may write {point}")
+        self.assertGreater(checked, 0, "a running web process of the program")
         return processes
 
     def test_web_processes_of_both_windows_are_sandboxed_and_pages_store_only_in_ours(self):
