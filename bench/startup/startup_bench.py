@@ -12,10 +12,13 @@ of a local HTTP server, and prints the medians of:
     started: web, network and sandbox processes), 3 s after the load event.
 With --against, a second launcher build (another revision) runs as a third contender in the
 same rounds, each round in a rotated order, and its ratios are printed beside the launcher's.
+With --floor, the reference window run so that it shows its empty window before it makes its
+web view (minimal_window --window-first) runs as another contender: the earliest any program of
+these toolkits puts a window on screen here, the floor under the launcher's window figure.
 It prints figures and never fails on them. Run it through bench/startup/run.
 
     startup_bench.py --launcher BINARY --reference BINARY [--against BINARY --against-name REV]
-                     [--rounds N]
+                     [--floor] [--rounds N]
 """
 
 import argparse
@@ -284,6 +287,8 @@ def main(argv):
     parser.add_argument("--reference", required=True, help="the minimal window's binary")
     parser.add_argument("--against", help="a launcher of another revision, run as a third")
     parser.add_argument("--against-name", default="against", help="that revision's name")
+    parser.add_argument("--floor", action="store_true",
+                        help="also run the reference window showing its window first")
     parser.add_argument("--rounds", type=int, default=15)
     parser.add_argument("--keep", action="store_true", help="keep each run's folder and output")
     args = parser.parse_args(argv)
@@ -311,17 +316,22 @@ def main(argv):
     ours = launcher_contender("launcher", args.launcher)
     minimal = Contender("minimal", lambda run: [reference, server.url(run)], scratch)
     contenders = [ours, minimal]
-    launchers = [ours]
+    compared = [ours]  # those whose ratios to the minimal window are printed
     if args.against:
         before = launcher_contender("against", args.against)
         contenders.insert(1, before)
-        launchers.append(before)
+        compared.append(before)
+    if args.floor:
+        floor = Contender("floor", lambda run: [reference, "--window-first", server.url(run)],
+                          scratch)
+        contenders.insert(1, floor)
+        compared.append(floor)
     env = dict(os.environ)
 
     order_word = "in a rotating order" if len(contenders) > 2 else "alternating"
     print(f"{args.rounds} rounds, {order_word}; one warm-up run of each first, not counted")
-    if args.against:
-        print(f"contenders: launcher (this tree), against ({args.against_name}), minimal")
+    print("contenders: " + ", ".join(c.name for c in contenders) +
+          (f"; against is the launcher of {args.against_name}" if args.against else ""))
     for contender in contenders:
         run_once(contender, f"warm-{contender.name}", watcher, server, env, args.keep)
     for round_number in range(args.rounds):
@@ -347,14 +357,14 @@ def main(argv):
         ("PSS 3 s after load (MiB)", "pss", 1024, "<= 1.00"),
     ]
     names = "".join(f"{c.name:>10s}" for c in contenders)
-    ratios = "".join(f"{c.name + '/minimal':>18s}" for c in launchers)
+    ratios = "".join(f"{c.name + '/minimal':>18s}" for c in compared)
     print()
     print(f"{f'medians of {args.rounds} runs each':30s}{names}{ratios}   target")
     for name, field, unit, target in rows:
         theirs = median(getattr(minimal, field)) / unit
-        mine = {c.name: median(getattr(c, field)) / unit for c in launchers}
+        mine = {c.name: median(getattr(c, field)) / unit for c in compared}
         print(f"{name:30s}" + "".join(f"{mine.get(c.name, theirs):10.1f}" for c in contenders) +
-              "".join(f"{mine[c.name] / theirs:18.3f}" for c in launchers) + f"   {target}")
+              "".join(f"{mine[c.name] / theirs:18.3f}" for c in compared) + f"   {target}")
     print(f"{'processes in the tree':30s}" +
           "".join(f"{median(c.processes):10.0f}" for c in contenders))
     for contender in contenders:
