@@ -406,6 +406,9 @@ class SwayGameTest(SwayTestCase):
         game = wait_sway_window(self.program, name=GAME_TITLE, timeout=30)
         self.assertEqual(game["app_id"], APP_ID)
         wait_until(lambda: self.loads() == 1, what="the game page")
+        # Keys pressed before the page listens are never reported: wait until it says it does.
+        wait_until(lambda: "/ready?page=play" in self.server.paths(), 30,
+                   what="the game page listening")
         wait_until(lambda: self.game() and self.game()["focused"], what="the game window focused")
 
     def game(self):
