@@ -55,6 +55,52 @@ class SlowSandboxTest(E2ETestCase):
                    what="the launcher page, once the sandbox has started")
 
 
+def engine_mapped(pid):
+    """Whether process `pid` has the web engine's library in memory."""
+    with open(f"/proc/{pid}/maps", encoding="utf-8") as maps:
+        return "libwebkit2gtk-4.1" in maps.read()
+
+
+class EngineLoadTest(E2ETestCase):
+    """The web engine's library is loaded beside the launcher's first frame, not before the
+    program starts; where it cannot be loaded, the program says why and ends."""
+
+    def test_the_skin_is_on_screen_while_the_engine_loads(self):
+        seconds = 4
+        server = self.start_http_server(LAUNCHER_PAGES)
+        # A preloaded library holds the engine's dlopen back, as a slow disk would. (The
+        # sanitized build's runtime then is not the first library; it need not be here.)
+        asan_options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                              "verify_asan_link_order=0"]))
+        program = self.start_program({"client_web": server.url("/colour.html")}, env={
+            "LD_PRELOAD": os.environ["KELVARIN_SLOW_ENGINE"], "SLOW_ENGINE_SECONDS": str(seconds),
+            "ASAN_OPTIONS": asan_options})
+        window = wait_until(lambda: next(iter(find_windows(title=TITLE)), None),
+                            what="the launcher window")
+
+        def skin_drawn(shot):
+            rect = window.geometry()
+            return all(colour_distance(shot.pixel(rect.x + x, rect.y + y), PANEL_COLOUR) <=
+                       PANEL_TOLERANCE for x, y in PANEL_POINTS)
+        shot = self.wait_for_screen(skin_drawn, timeout=seconds - 1)
+        self.assertTrue(skin_drawn(shot), "the skin is on screen while the engine loads")
+        self.assertFalse(engine_mapped(program.pid), "the engine is still loading")
+        wait_until(lambda: "/colour.html" in server.paths(), timeout=6 * seconds,
+                   what="the launcher page, once the engine has loaded")
+        self.assertTrue(engine_mapped(program.pid))
+
+    def test_without_a_loadable_engine_it_says_why_and_ends(self):
+        folder = scratch_dir("broken-engine-")
+        with open(os.path.join(folder, "libwebkit2gtk-4.1.so.0"), "wb") as library:
+            library.write(b"not a library")
+        program = self.start_program({"client_web": "http://127.0.0.1:9/"},
+                                     env={"LD_LIBRARY_PATH": folder})
+        self.assertEqual(program.wait_exit(), 127, program.output())
+        self.assertRegex(program.output(),
+                         r"(?m)^kelvarin: the web engine could not be loaded: .*"
+                         r"libwebkit2gtk-4\.1\.so\.0: .+$")
+
+
 class NoDisplayTest(E2ETestCase):
     """Without any display the program ends at once, saying what it tried and what it needs."""
 

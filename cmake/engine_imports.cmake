@@ -1,0 +1,198 @@
+# Writes the web engine's import stubs (see platform/gtk/gtk_engine_library.h) for the C functions
+# that the engine's libraries export: for each, a function of the same name that jumps through
+# a table, whose entry first leads to a stub that has the library loaded and the function
+# resolved, then continues to it with the caller's arguments untouched.
+#   cmake -DLIBRARIES=<file|...> -DPREFIXES=<prefix|...> -DPROCESSOR=<x86_64|aarch64>
+#         -DOUTPUT=<file.s> -P engine_imports.cmake
+# The first library is the one the program loads; the others are among its dependencies, so
+# that one handle finds every function.
+
+string(REPLACE "|" ";" LIBRARIES "${LIBRARIES}")
+string(REPLACE "|" ";" PREFIXES "${PREFIXES}")
+set(names)
+foreach(library IN LISTS LIBRARIES)
+  execute_process(COMMAND nm -D --defined-only --format=posix ${library}
+                  OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "nm could not read ${library}")
+  endif()
+  string(REPLACE "\n" ";" symbols "${symbols}")
+  foreach(line IN LISTS symbols)
+    # "name T address size": functions only; the program refers to no data of the engine's.
+    if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*) [Ti] ")
+      set(name ${CMAKE_MATCH_1})
+      foreach(prefix IN LISTS PREFIXES)
+        string(FIND "${name}" "${prefix}" at)
+        if(at EQUAL 0)
+          list(APPEND names ${name})
+          break()
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES names)
+list(SORT names)
+list(LENGTH names count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no function of ${LIBRARIES} starts with ${PREFIXES}")
+endif()
+
+list(GET LIBRARIES 0 loaded)
+execute_process(COMMAND readelf -d ${loaded} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
+if(failed OR NOT dynamic MATCHES "Library soname: \\[([^]]+)\\]")
+  message(FATAL_ERROR "readelf found no soname in ${loaded}")
+endif()
+set(soname ${CMAKE_MATCH_1})
+
+if(PROCESSOR STREQUAL "x86_64")
+  # The index rides on the stack; every register that can carry an argument is kept.
+  set(common [=[
+.Lkelvarin_engine_lazy:
+	pushq %rbp
+	movq %rsp, %rbp
+	pushq %rdi
+	pushq %rsi
+	pushq %rdx
+	pushq %rcx
+	pushq %r8
+	pushq %r9
+	pushq %rax
+	subq $128, %rsp
+	movdqu %xmm0, 0(%rsp)
+	movdqu %xmm1, 16(%rsp)
+	movdqu %xmm2, 32(%rsp)
+	movdqu %xmm3, 48(%rsp)
+	movdqu %xmm4, 64(%rsp)
+	movdqu %xmm5, 80(%rsp)
+	movdqu %xmm6, 96(%rsp)
+	movdqu %xmm7, 112(%rsp)
+	movq 8(%rbp), %rdi
+	call kelvarin_engine_resolve
+	movq %rax, %r11
+	movdqu 0(%rsp), %xmm0
+	movdqu 16(%rsp), %xmm1
+	movdqu 32(%rsp), %xmm2
+	movdqu 48(%rsp), %xmm3
+	movdqu 64(%rsp), %xmm4
+	movdqu 80(%rsp), %xmm5
+	movdqu 96(%rsp), %xmm6
+	movdqu 112(%rsp), %xmm7
+	addq $128, %rsp
+	popq %rax
+	popq %r9
+	popq %r8
+	popq %rcx
+	popq %rdx
+	popq %rsi
+	popq %rdi
+	popq %rbp
+	addq $8, %rsp
+	jmp *%r11
+]=])
+  set(stub_template [=[
+	.globl @NAME@
+	.hidden @NAME@
+	.type @NAME@, @function
+@NAME@:
+	jmp *kelvarin_engine_imports+@OFFSET@(%rip)
+	.size @NAME@, .-@NAME@
+.Lkelvarin_engine_lazy_@INDEX@:
+	pushq $@INDEX@
+	jmp .Lkelvarin_engine_lazy
+]=])
+elseif(PROCESSOR STREQUAL "aarch64")
+  # The index rides in x17, the second intra-procedure-call register, which no argument uses.
+  set(common [=[
+.Lkelvarin_engine_lazy:
+	stp x29, x30, [sp, #-16]!
+	mov x29, sp
+	sub sp, sp, #208
+	stp x0, x1, [sp, #0]
+	stp x2, x3, [sp, #16]
+	stp x4, x5, [sp, #32]
+	stp x6, x7, [sp, #48]
+	str x8, [sp, #64]
+	stp q0, q1, [sp, #80]
+	stp q2, q3, [sp, #112]
+	stp q4, q5, [sp, #144]
+	stp q6, q7, [sp, #176]
+	mov x0, x17
+	bl kelvarin_engine_resolve
+	mov x16, x0
+	ldp x0, x1, [sp, #0]
+	ldp x2, x3, [sp, #16]
+	ldp x4, x5, [sp, #32]
+	ldp x6, x7, [sp, #48]
+	ldr x8, [sp, #64]
+	ldp q0, q1, [sp, #80]
+	ldp q2, q3, [sp, #112]
+	ldp q4, q5, [sp, #144]
+	ldp q6, q7, [sp, #176]
+	add sp, sp, #208
+	ldp x29, x30, [sp], #16
+	br x16
+]=])
+  set(stub_template [=[
+	.globl @NAME@
+	.hidden @NAME@
+	.type @NAME@, %function
+@NAME@:
+	adrp x16, kelvarin_engine_imports+@OFFSET@
+	ldr x16, [x16, #:lo12:kelvarin_engine_imports+@OFFSET@]
+	br x16
+	.size @NAME@, .-@NAME@
+.Lkelvarin_engine_lazy_@INDEX@:
+	movz x17, #@INDEX_LOW@
+	movk x17, #@INDEX_HIGH@, lsl #16
+	b .Lkelvarin_engine_lazy
+]=])
+else()
+  message(FATAL_ERROR "no import stubs for ${PROCESSOR}")
+endif()
+
+set(text "")
+set(table "")
+set(name_table "")
+set(strings "")
+set(index 0)
+foreach(name IN LISTS names)
+  math(EXPR offset "${index} * 8")
+  math(EXPR INDEX_LOW "${index} & 65535")
+  math(EXPR INDEX_HIGH "${index} >> 16")
+  set(NAME ${name})
+  set(OFFSET ${offset})
+  set(INDEX ${index})
+  string(CONFIGURE "${stub_template}" stub @ONLY)
+  string(APPEND text "${stub}")
+  string(APPEND table "\t.8byte .Lkelvarin_engine_lazy_${index}\n")
+  string(APPEND name_table "\t.8byte .Lkelvarin_engine_name_${index}\n")
+  string(APPEND strings ".Lkelvarin_engine_name_${index}:\n\t.asciz \"${name}\"\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+
+file(WRITE ${OUTPUT}.new "\
+/* Generated by cmake/engine_imports.cmake from ${LIBRARIES}. */
+	.text
+${text}${common}
+	.data
+	.balign 8
+	.globl kelvarin_engine_imports
+	.hidden kelvarin_engine_imports
+kelvarin_engine_imports:
+${table}
+	.section .rodata
+${strings}
+	.globl kelvarin_engine_library
+	.hidden kelvarin_engine_library
+kelvarin_engine_library:
+	.asciz \"${soname}\"
+	.section .data.rel.ro
+	.balign 8
+	.globl kelvarin_engine_import_names
+	.hidden kelvarin_engine_import_names
+kelvarin_engine_import_names:
+${name_table}
+	.section .note.GNU-stack,\"\",%progbits
+")
+file(RENAME ${OUTPUT}.new ${OUTPUT})
