@@ -46,11 +46,17 @@ endif()
 set(soname ${CMAKE_MATCH_1})
 
 if(PROCESSOR STREQUAL "x86_64")
-  # The index rides on the stack; every register that can carry an argument is kept.
+  # The index rides on the stack; every register that can carry an argument is kept. The call
+  # frame information lets debuggers and profilers see through to the caller.
   set(common [=[
 .Lkelvarin_engine_lazy:
+	.cfi_startproc
+	.cfi_def_cfa %rsp, 16
 	pushq %rbp
+	.cfi_def_cfa_offset 24
+	.cfi_offset %rbp, -24
 	movq %rsp, %rbp
+	.cfi_def_cfa_register %rbp
 	pushq %rdi
 	pushq %rsi
 	pushq %rdx
@@ -87,8 +93,11 @@ if(PROCESSOR STREQUAL "x86_64")
 	popq %rsi
 	popq %rdi
 	popq %rbp
+	.cfi_def_cfa %rsp, 16
 	addq $8, %rsp
+	.cfi_def_cfa_offset 8
 	jmp *%r11
+	.cfi_endproc
 ]=])
   set(stub_template [=[
 	.globl @NAME@
@@ -105,8 +114,13 @@ elseif(PROCESSOR STREQUAL "aarch64")
   # The index rides in x17, the second intra-procedure-call register, which no argument uses.
   set(common [=[
 .Lkelvarin_engine_lazy:
+	.cfi_startproc
 	stp x29, x30, [sp, #-16]!
+	.cfi_def_cfa_offset 16
+	.cfi_offset x29, -16
+	.cfi_offset x30, -8
 	mov x29, sp
+	.cfi_def_cfa_register x29
 	sub sp, sp, #208
 	stp x0, x1, [sp, #0]
 	stp x2, x3, [sp, #16]
@@ -131,7 +145,11 @@ elseif(PROCESSOR STREQUAL "aarch64")
 	ldp q6, q7, [sp, #176]
 	add sp, sp, #208
 	ldp x29, x30, [sp], #16
+	.cfi_def_cfa sp, 0
+	.cfi_restore x29
+	.cfi_restore x30
 	br x16
+	.cfi_endproc
 ]=])
   set(stub_template [=[
 	.globl @NAME@
