@@ -168,6 +168,7 @@ class GtkBackend : public Backend {
   WindowId next_id_ = 1;
   std::string activation_token_;
   std::string start_token_;
+  bool engine_wanted_ = false;  // PrepareWebViews was called: the next window shown loads it
   const GdkEventKey* window_system_key_ = nullptr;  // the press being dispatched, if any
   ProgramIdentity identity_;
   ErrorPageTexts error_page_texts_;

@@ -28,7 +28,6 @@
 
 #include "platform/api/log.h"
 #include "platform/gtk/gtk_backend.h"
-#include "platform/gtk/gtk_engine_library.h"
 #include "platform/gtk/gtk_owned.h"
 #include "platform/gtk/gtk_sandbox.h"
 
@@ -261,13 +260,13 @@ bool GtkBackend::ClaimInstance() {
   return true;
 }
 
-// The program goes on to show its window and page; the engine loads meanwhile, on a thread of its
-// own, and whether the sandbox can run is found out in another process. How pages draw here is
-// found out only when the first view is made, after the first frame (GtkBackend::CreateWebView):
-// reading the OpenGL renderer starts the driver, whose start and threads (a software rasterizer's,
-// one a core) would take the CPU from the first frame.
+// The program goes on to show its window and page. The engine loads meanwhile, from when the first
+// window has been shown (GtkBackend::Present), and whether the sandbox can run is found out in
+// another process. How pages draw here is found out only when the first view is made, after the
+// first frame (GtkBackend::CreateWebView): reading the OpenGL renderer starts the driver, whose
+// start and threads (a software rasterizer's, one a core) would take the CPU from the first frame.
 void GtkBackend::PrepareWebViews() {
-  StartLoadingEngine();
+  engine_wanted_ = true;
   StartSandboxTrial();
 }
 

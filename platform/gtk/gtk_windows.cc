@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/gtk_engine_library.h"
 #include "platform/gtk/gtk_wayland.h"
 #include "platform/gtk/gtk_window_ref.h"
 #include "platform/gtk/gtk_x11.h"
@@ -302,6 +303,10 @@ void GtkBackend::Present(WindowId window, Presentation how) {
     native->awaited = NativeWindow::Awaited::kOnScreen;
   }
   if (how != Presentation::kHide && !was_mapped) native->first_frame_pending = true;
+  // Only once the window is on its way: the engine's loading thread holds the dynamic loader for
+  // as long as it loads, and realizing the first window looks up a library (Xlib its cursor
+  // library), which would wait for all of it.
+  if (engine_wanted_ && how != Presentation::kHide) StartLoadingEngine();
 }
 
 // On Wayland a window comes to the front only through an xdg-activation token. When another
