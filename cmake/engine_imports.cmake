@@ -45,6 +45,20 @@ if(failed OR NOT dynamic MATCHES "Library soname: \\[([^]]+)\\]")
 endif()
 set(soname ${CMAKE_MATCH_1})
 
+# The libraries it needs, in the order the dynamic loader loads them: the program loads them one
+# by one, the last first, so that it holds the dynamic loader for one library at a time.
+execute_process(COMMAND ldd ${loaded} OUTPUT_VARIABLE needed RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "ldd could not read ${loaded}")
+endif()
+string(REPLACE "\n" ";" needed "${needed}")
+set(dependencies "")
+foreach(line IN LISTS needed)
+  if(line MATCHES "^[ \t]*([^ \t]+) => /")
+    string(APPEND dependencies "\t.asciz \"${CMAKE_MATCH_1}\"\n")
+  endif()
+endforeach()
+
 if(PROCESSOR STREQUAL "x86_64")
   # The index rides on the stack; every register that can carry an argument is kept. The call
   # frame information lets debuggers and profilers see through to the caller.
@@ -205,6 +219,10 @@ ${strings}
 	.hidden kelvarin_engine_library
 kelvarin_engine_library:
 	.asciz \"${soname}\"
+	.globl kelvarin_engine_dependencies
+	.hidden kelvarin_engine_dependencies
+kelvarin_engine_dependencies:
+${dependencies}	.byte 0
 	.section .data.rel.ro
 	.balign 8
 	.globl kelvarin_engine_import_names

@@ -2,18 +2,23 @@
 
 #include <dlfcn.h>
 #include <glib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Generated with the stand-ins (cmake/engine_imports.cmake).
 extern "C" {
 extern void* kelvarin_engine_imports[];
 extern const char* const kelvarin_engine_import_names[];
 extern const char kelvarin_engine_library[];
+extern const char kelvarin_engine_dependencies[];
 }
 
 #ifdef KELVARIN_ENGINE_LINKED_AT_START
@@ -26,14 +31,28 @@ void platform::gtk::StartLoadingEngine() {}
 namespace platform::gtk {
 namespace {
 
+// The libraries the engine needs (generated with the stand-ins), in the dynamic loader's order.
+std::vector<const char*> EngineDependencies() {
+  std::vector<const char*> names;
+  for (const char* name = kelvarin_engine_dependencies; *name; name += std::strlen(name) + 1) {
+    names.push_back(name);
+  }
+  return names;
+}
+
+class EngineLoader;
+EngineLoader& Loader();
+
 class EngineLoader {
  public:
   void Start() {
     std::lock_guard lock(mutex_);
     if (state_ != State::kIdle) return;
     state_ = State::kLoading;
-    // Detached: a program that ends meanwhile (its window closed at once) need not wait here;
-    // its exit waits for the dynamic loader, which the thread holds, and no longer.
+    // A program that ends meanwhile (a second start, a window closed at once) stops the loading
+    // between two libraries: the loader must not load one while the program's exit runs the
+    // libraries' destructors.
+    std::atexit([] { Loader().Stop(); });
     std::thread([this] { Load(); }).detach();
   }
 
@@ -50,22 +69,52 @@ class EngineLoader {
   }
 
  private:
-  enum class State { kIdle, kLoading, kLoaded };
+  enum class State { kIdle, kLoading, kLoaded, kStopped };
 
+  // The engine's own libraries one by one, the ones they need first, so that the dynamic loader
+  // is held for one library at a time and a library the main thread loads or looks up meanwhile
+  // (GTK's modules, Xlib's cursor library) waits for that one only. At a lower priority than
+  // the main thread, which meanwhile puts the launcher's first frame on screen. A library missing
+  // here is no failure of its own: the engine's library itself then says what is missing.
   void Load() {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
+    const std::vector<const char*> dependencies = EngineDependencies();
+    for (auto name = dependencies.rbegin(); name != dependencies.rend(); ++name) {
+      if (Stopping()) return;
+      dlopen(*name, RTLD_NOW | RTLD_LOCAL);
+    }
+    if (Stopping()) return;
     void* handle = dlopen(kelvarin_engine_library, RTLD_NOW | RTLD_LOCAL);
     const char* error = handle ? nullptr : dlerror();
     std::lock_guard lock(mutex_);
     handle_ = handle;
     if (error) error_ = error;
     state_ = State::kLoaded;
-    loaded_.notify_all();
+    changed_.notify_all();
+  }
+
+  // Whether the program is ending; if so, says that the loading has stopped.
+  bool Stopping() {
+    std::lock_guard lock(mutex_);
+    if (!stop_) return false;
+    state_ = State::kStopped;
+    changed_.notify_all();
+    return true;
+  }
+
+  // At the program's exit: waits until the loading thread has stopped between two libraries, or
+  // has loaded the engine.
+  void Stop() {
+    std::unique_lock lock(mutex_);
+    stop_ = true;
+    changed_.wait(lock, [this] { return state_ != State::kLoading; });
   }
 
   void* AwaitHandle() {
     Start();
     std::unique_lock lock(mutex_);
-    loaded_.wait(lock, [this] { return state_ == State::kLoaded; });
+    changed_.wait(lock, [this] { return state_ != State::kLoading; });
+    if (state_ == State::kStopped) Fail("the web engine was not loaded: the program is ending");
     if (!handle_) Fail("the web engine could not be loaded: " + error_);
     return handle_;
   }
@@ -79,9 +128,13 @@ class EngineLoader {
     _exit(127);
   }
 
+  // The loading thread's niceness: it takes what CPU the main thread leaves.
+  static constexpr int kNiceness = 10;
+
   std::mutex mutex_;
-  std::condition_variable loaded_;
+  std::condition_variable changed_;
   State state_ = State::kIdle;
+  bool stop_ = false;
   void* handle_ = nullptr;
   std::string error_;
 };
