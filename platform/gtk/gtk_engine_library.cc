@@ -23,7 +23,7 @@ extern const char kelvarin_engine_dependencies[];
 
 #ifdef KELVARIN_ENGINE_LINKED_AT_START
 
-// Linked at start where there are no stubs for the processor: nothing is left to load.
+// Linked at start (no stubs for the processor, or KELVARIN_ENGINE_STUBS off): nothing to load.
 void platform::gtk::StartLoadingEngine() {}
 
 #else
@@ -49,9 +49,9 @@ class EngineLoader {
     std::lock_guard lock(mutex_);
     if (state_ != State::kIdle) return;
     state_ = State::kLoading;
-    // A program that ends meanwhile (a second start, a window closed at once) stops the loading
-    // between two libraries: the loader must not load one while the program's exit runs the
-    // libraries' destructors.
+    // A program that ends meanwhile (its window closed at once, the session ending) stops the
+    // loading between two libraries: none may be loaded while the exit runs the libraries'
+    // destructors.
     std::atexit([] { Loader().Stop(); });
     std::thread([this] { Load(); }).detach();
   }

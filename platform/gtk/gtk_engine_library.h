@@ -3,8 +3,9 @@
 //
 // Mapping and relocating them, with the hundred libraries they need, takes longer than all that
 // comes before the launcher's first frame, and a second start, which only wakes the running
-// program, needs none of it. So the program does not link them: it links stand-ins generated at
-// build time (cmake/engine_imports.cmake) for every C function they export. Each stand-in jumps
+// program, needs none of it. So the program does not link them (where the build has stand-ins
+// for the processor, and KELVARIN_ENGINE_STUBS is on): it links stand-ins generated at build time
+// (cmake/engine_imports.cmake) for every C function they export. Each stand-in jumps
 // through a table whose entries first lead to kelvarin_engine_resolve, which waits for the
 // libraries, puts the function's address into the table and continues to it with the caller's
 // arguments untouched; later calls go straight through.

@@ -15,6 +15,19 @@ LAUNCHER_PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages
 SANDBOX_DELAY = 4
 
 
+def wait_for_skin(test, timeout):
+    """Waits for the launcher window, then up to `timeout` seconds for its skin on the screen;
+    whether the skin is there."""
+    window = wait_until(lambda: next(iter(find_windows(title=TITLE)), None),
+                        what="the launcher window")
+
+    def skin_drawn(shot):
+        rect = window.geometry()
+        return all(colour_distance(shot.pixel(rect.x + x, rect.y + y), PANEL_COLOUR) <=
+                   PANEL_TOLERANCE for x, y in PANEL_POINTS)
+    return skin_drawn(test.wait_for_screen(skin_drawn, timeout=timeout))
+
+
 @unittest.skipUnless(os.environ.get("KELVARIN_E2E_SANDBOX") == "1",
                      "bubblewrap cannot run on this machine")
 class SlowSandboxTest(E2ETestCase):
@@ -41,15 +54,8 @@ class SlowSandboxTest(E2ETestCase):
     def test_the_skin_is_drawn_before_the_page_is_asked_for(self):
         server = self.start_http_server(LAUNCHER_PAGES)
         self.start_with_slow_sandbox(server.url("/colour.html"))
-        window = wait_until(lambda: next(iter(find_windows(title=TITLE)), None),
-                            what="the launcher window")
-
-        def skin_drawn(shot):
-            rect = window.geometry()
-            return all(colour_distance(shot.pixel(rect.x + x, rect.y + y), PANEL_COLOUR) <=
-                       PANEL_TOLERANCE for x, y in PANEL_POINTS)
-        shot = self.wait_for_screen(skin_drawn, timeout=SANDBOX_DELAY - 1)
-        self.assertTrue(skin_drawn(shot), "the skin is on screen while the sandbox starts")
+        self.assertTrue(wait_for_skin(self, SANDBOX_DELAY - 1),
+                        "the skin is on screen while the sandbox starts")
         self.assertNotIn("/colour.html", server.paths(), "the page is asked for after the skin")
         wait_until(lambda: "/colour.html" in server.paths(), timeout=6 * SANDBOX_DELAY,
                    what="the launcher page, once the sandbox has started")
@@ -68,22 +74,11 @@ class EngineLoadTest(E2ETestCase):
     def test_the_skin_is_on_screen_while_the_engine_loads(self):
         seconds = 4
         server = self.start_http_server(LAUNCHER_PAGES)
-        # A preloaded library holds the engine's dlopen back, as a slow disk would. (The
-        # sanitized build's runtime then is not the first library; it need not be here.)
-        asan_options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
-                                              "verify_asan_link_order=0"]))
+        # A preloaded library holds the engine's dlopen back, as a slow disk would.
         program = self.start_program({"client_web": server.url("/colour.html")}, env={
-            "LD_PRELOAD": os.environ["KELVARIN_SLOW_ENGINE"], "SLOW_ENGINE_SECONDS": str(seconds),
-            "ASAN_OPTIONS": asan_options})
-        window = wait_until(lambda: next(iter(find_windows(title=TITLE)), None),
-                            what="the launcher window")
-
-        def skin_drawn(shot):
-            rect = window.geometry()
-            return all(colour_distance(shot.pixel(rect.x + x, rect.y + y), PANEL_COLOUR) <=
-                       PANEL_TOLERANCE for x, y in PANEL_POINTS)
-        shot = self.wait_for_screen(skin_drawn, timeout=seconds - 1)
-        self.assertTrue(skin_drawn(shot), "the skin is on screen while the engine loads")
+            "LD_PRELOAD": os.environ["KELVARIN_SLOW_ENGINE"], "SLOW_ENGINE_SECONDS": str(seconds)})
+        self.assertTrue(wait_for_skin(self, seconds - 1),
+                        "the skin is on screen while the engine loads")
         self.assertFalse(engine_mapped(program.pid), "the engine is still loading")
         wait_until(lambda: "/colour.html" in server.paths(), timeout=6 * seconds,
                    what="the launcher page, once the engine has loaded")
