@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 #include <glib.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -73,11 +72,11 @@ class EngineLoader {
 
   // The engine's own libraries one by one, the ones they need first, so that the dynamic loader
   // is held for one library at a time and a library the main thread loads or looks up meanwhile
-  // (GTK's modules, Xlib's cursor library) waits for that one only. At a lower priority than
-  // the main thread, which meanwhile puts the launcher's first frame on screen. A library missing
-  // here is no failure of its own: the engine's library itself then says what is missing.
+  // (GTK's modules, Xlib's cursor library) waits for that one only. (At the main thread's
+  // priority: a lower one would hold the page back for as long as anything else keeps the CPU
+  // busy.) A library missing here is no failure of its own: the engine's library itself then
+  // says what is missing.
   void Load() {
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
     const std::vector<const char*> dependencies = EngineDependencies();
     for (auto name = dependencies.rbegin(); name != dependencies.rend(); ++name) {
       if (Stopping()) return;
@@ -127,9 +126,6 @@ class EngineLoader {
     g_printerr("kelvarin: %s\n", reason.c_str());
     _exit(127);
   }
-
-  // The loading thread's niceness: it takes what CPU the main thread leaves.
-  static constexpr int kNiceness = 10;
 
   std::mutex mutex_;
   std::condition_variable changed_;
