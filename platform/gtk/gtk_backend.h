@@ -10,7 +10,8 @@
 // gtk_view_zoom.cc (zoom, sound and the indicator over pages),
 // gtk_question.cc (yes/no boxes and notices), gtk_tray.cc (notification-area icons) and
 // gtk_xembed_icon.cc (their XEmbed stand-in),
-// gtk_instance.cc (one program per user), gtk_x11.cc (what only X11 offers: shapes in device
+// gtk_instance.cc (one program per user), gtk_engine_library.cc (the engine's libraries, loaded
+// beside the first frame), gtk_x11.cc (what only X11 offers: shapes in device
 // pixels, waits for the window manager, the first paint, the server's time) and gtk_wayland.cc
 // (what only Wayland needs: the app id, activation tokens, the first frame's commit).
 #pragma once
