@@ -3,12 +3,12 @@
 # a table, whose entry first leads to a stub that has the library loaded and the function
 # resolved, then continues to it with the caller's arguments untouched.
 #   cmake -DLIBRARIES=<file|...> -DPREFIXES=<prefix|...> -DPROCESSOR=<x86_64|aarch64>
+#         (PREFIXES is a regular expression's alternation: webkit_|jsc_)
 #         -DOUTPUT=<file.s> -P engine_imports.cmake
 # The first library is the one the program loads; the others are among its dependencies, so
 # that one handle finds every function.
 
 string(REPLACE "|" ";" LIBRARIES "${LIBRARIES}")
-string(REPLACE "|" ";" PREFIXES "${PREFIXES}")
 set(names)
 foreach(library IN LISTS LIBRARIES)
   execute_process(COMMAND nm -D --defined-only --format=posix ${library}
@@ -19,15 +19,8 @@ foreach(library IN LISTS LIBRARIES)
   string(REPLACE "\n" ";" symbols "${symbols}")
   foreach(line IN LISTS symbols)
     # "name T address size": functions only; the program refers to no data of the engine's.
-    if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*) [Ti] ")
-      set(name ${CMAKE_MATCH_1})
-      foreach(prefix IN LISTS PREFIXES)
-        string(FIND "${name}" "${prefix}" at)
-        if(at EQUAL 0)
-          list(APPEND names ${name})
-          break()
-        endif()
-      endforeach()
+    if(line MATCHES "^((${PREFIXES})[A-Za-z0-9_]*) [Ti] ")
+      list(APPEND names ${CMAKE_MATCH_1})
     endif()
   endforeach()
 endforeach()

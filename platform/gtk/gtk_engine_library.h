@@ -17,7 +17,7 @@ namespace platform::gtk {
 
 // Starts loading the engine on a thread of its own, once; the first call into the engine waits
 // for it (or, if nothing started it, loads it there and then). The thread holds the dynamic
-// loader meanwhile, so that any other library loaded or looked up then waits for all of it:
+// loader for one library at a time, and a library loaded or looked up meanwhile waits for it:
 // call it once the program knows it will show web pages and its first window is on its way.
 void StartLoadingEngine();
 

@@ -303,9 +303,9 @@ void GtkBackend::Present(WindowId window, Presentation how) {
     native->awaited = NativeWindow::Awaited::kOnScreen;
   }
   if (how != Presentation::kHide && !was_mapped) native->first_frame_pending = true;
-  // Only once the window is on its way: the engine's loading thread holds the dynamic loader for
-  // as long as it loads, and realizing the first window looks up a library (Xlib its cursor
-  // library), which would wait for all of it.
+  // Only once the window is on its way: realizing a window looks libraries up (Xlib its cursor
+  // library), and each would wait for the engine's loading thread to let go of the dynamic
+  // loader, which delays the first frame.
   if (engine_wanted_ && how != Presentation::kHide) StartLoadingEngine();
 }
 
