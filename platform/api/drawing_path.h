@@ -24,4 +24,13 @@ DrawingPath ChooseDrawingPath(const std::optional<std::string>& renderer);
 // Logs the path chosen for `renderer`, and why.
 void LogDrawingPath(const std::optional<std::string>& renderer);
 
+// Whether `device_folder` (/dev) holds a device through which OpenGL could reach a GPU: a DRM
+// node, or the node of a driver that has none of its own (NVIDIA's, WSL's, some ARM boards').
+// Without one OpenGL can only draw on the CPU, which is then known without starting a driver.
+// A folder that cannot be read counts as holding one.
+bool HasGpuDevice(const std::string& device_folder);
+
+// Logs that web pages draw without accelerated compositing because no GPU device is present.
+void LogNoGpuDevice();
+
 }  // namespace platform

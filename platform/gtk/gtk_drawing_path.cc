@@ -85,6 +85,7 @@ Answer& TheAnswer() {
 // The main thread's view of the probe. Touched on the main thread only.
 struct Decision {
   bool started = false;
+  bool engine_has_settings = false;  // the engine has made its first settings
   std::optional<DrawingPath> path;
   std::vector<Owned<WebKitSettings>> waiting;  // settings made before the answer
 };
@@ -93,6 +94,11 @@ Decision& TheDecision() {
   static Decision decision;
   return decision;
 }
+
+// The engine's switch for the non-composited path. Set when it makes its first settings, it
+// spares the main thread the engine's own check of OpenGL, which starts the driver (an EGL
+// display and a GTK GL context) only to learn what the probe already said.
+constexpr char kCompositingOffSwitch[] = "WEBKIT_DISABLE_COMPOSITING_MODE";
 
 // With a GPU the engine's own default stays, so nothing changes on such desktops; without one
 // the non-composited path is chosen.
@@ -155,17 +161,35 @@ void StartDrawingPathProbe() {
   Decision& decision = TheDecision();
   if (decision.started) return;
   decision.started = true;
+  // Without a GPU device OpenGL can only draw on the CPU: no driver is started to say so.
+  if (!HasGpuDevice("/dev")) {
+    LogNoGpuDevice();
+    decision.path = DrawingPath::kNonComposited;
+    return;
+  }
   g_thread_unref(g_thread_new("kelvarin-gl-probe", Probe, nullptr));
 }
 
-void ApplyDrawingPath(WebKitSettings* settings) {
+Owned<WebKitSettings> NewSettingsOnDrawingPath() {
   StartDrawingPathProbe();
   Decision& decision = TheDecision();
-  if (Decide(kLongestWaitUs)) {
-    Apply(settings, *decision.path);
+  Owned<WebKitSettings> settings;
+  if (!std::exchange(decision.engine_has_settings, true) && Decide(0) &&
+      *decision.path == DrawingPath::kNonComposited && !g_getenv(kCompositingOffSwitch)) {
+    // Told as it makes its first settings, where it reads the switch once, and taken back
+    // after: neither its web processes nor the programs the launcher starts inherit it.
+    g_setenv(kCompositingOffSwitch, "1", TRUE);
+    settings.reset(webkit_settings_new());
+    g_unsetenv(kCompositingOffSwitch);
   } else {
-    decision.waiting.push_back(Ref(settings));
+    settings.reset(webkit_settings_new());
   }
+  if (Decide(kLongestWaitUs)) {
+    Apply(settings.get(), *decision.path);
+  } else {
+    decision.waiting.push_back(Ref(settings.get()));
+  }
+  return settings;
 }
 
 }  // namespace platform::gtk

@@ -178,8 +178,7 @@ void KeepTimersAtFullSpeed(WebKitSettings* settings) {
 
 // Settings of its own for each view, as its policy wants them.
 Owned<WebKitSettings> SettingsFor(const PagePolicy& policy) {
-  Owned<WebKitSettings> settings(webkit_settings_new());
-  ApplyDrawingPath(settings.get());
+  Owned<WebKitSettings> settings = NewSettingsOnDrawingPath();
   if (policy.run_while_hidden) KeepTimersAtFullSpeed(settings.get());
   // The Fullscreen API is off for pages that may not go full screen.
   webkit_settings_set_enable_fullscreen(settings.get(), policy.full_screen);

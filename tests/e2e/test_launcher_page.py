@@ -4,11 +4,13 @@ a restart, a silent page (script dialogs, new windows), a web process that dies,
 addresses that lead nowhere, and the page's drawing path when run as shipped."""
 
 import os
+import shutil
 import socket
+import subprocess
 import time
 
-from kelvarin_e2e import (E2ETestCase, browser_urls, click, colour_distance, find_windows, key,
-                          mouse_move, root_colour, wait_until)
+from kelvarin_e2e import (E2ETestCase, Program, browser_urls, click, colour_distance,
+                          find_windows, key, mouse_move, root_colour, wait_until)
 from launcher_page_util import SkinModel, launcher_web_processes, wait_iconic, wm_state_name
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -293,7 +295,8 @@ class LauncherDrawingPathTest(LauncherPageTestCase):
         self.wait_page_shown()
         wait_until(lambda: "web pages draw with" in program.output(),
                    what="the drawing path's decision")
-        if "draws on the CPU" not in program.output():
+        if not any(reason in program.output()
+                   for reason in ("draws on the CPU", "this machine has no GPU device")):
             self.skipTest(f"this desktop has a GPU: {program.output()}")
         [web_process] = wait_until(lambda: launcher_web_processes(program.pid),
                                    what="the program's web process")
@@ -303,6 +306,34 @@ class LauncherDrawingPathTest(LauncherPageTestCase):
         self.assertFalse([name for name in threads
                           if name.endswith("Compositor") or name.startswith("llvmpipe")],
                          threads)
+        # The engine is told of the path through its environment when it starts, and the
+        # switch is taken back at once: the processes started later do not inherit it.
+        with open(f"/proc/{web_process}/environ", "rb") as environ:
+            self.assertNotIn(b"WEBKIT_DISABLE_COMPOSITING_MODE", environ.read())
+
+    def test_a_gpu_device_has_the_driver_read_before_the_path_is_chosen(self):
+        """A stand-in DRM node (an empty device), in a mount namespace of the program's own:
+        the probe starts the OpenGL driver, which finds no GPU behind the node and names its
+        CPU rasterizer. Without a GPU device the driver is never asked."""
+        if not shutil.which("bwrap"):
+            self.skipTest("bwrap is not installed")
+        program = Program({"client_web": self.server.url("/colour.html")})
+        self.addCleanup(program.stop)
+        with open(program.log_path, "ab") as log:
+            # Pages outside the engine's sandbox: a sandbox inside this one is not the point.
+            program.process = subprocess.Popen(
+                ["bwrap", "--dev-bind", "/", "/", "--dev", "/dev", "--dir", "/dev/dri",
+                 "--ro-bind", "/dev/null", "/dev/dri/renderD128", "--die-with-parent",
+                 program.executable], cwd=program.workdir, stdin=subprocess.DEVNULL,
+                stdout=log, stderr=subprocess.STDOUT,
+                env=dict(os.environ, WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS="1"))
+        wait_until(lambda: any(path.startswith("/colour.html") for path in self.server.paths()),
+                   what="the launcher page's request")
+        decision = wait_until(lambda: [line for line in program.output().splitlines()
+                                       if "web pages draw" in line], what="the path's decision")
+        # The device hides any real GPU (the namespace has a /dev of its own).
+        self.assertEqual(len(decision), 1, program.output())
+        self.assertRegex(decision[0], r'OpenGL renderer ".+" draws on the CPU')
 
 
 def closed_port_url():

@@ -1,8 +1,11 @@
 // Which drawing path web views take on a desktop, by the OpenGL renderer it has.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/api/drawing_path.h"
 
@@ -10,6 +13,7 @@ namespace {
 
 using platform::ChooseDrawingPath;
 using platform::DrawingPath;
+using platform::HasGpuDevice;
 
 TEST(DrawingPathTest, OnlyCpuRasterizersLeaveAcceleratedCompositing) {
   struct Case {
@@ -41,6 +45,41 @@ TEST(DrawingPathTest, OnlyCpuRasterizersLeaveAcceleratedCompositing) {
   for (const Case& c : cases) {
     EXPECT_EQ(ChooseDrawingPath(c.renderer), c.path) << c.renderer.value_or("(no OpenGL)");
   }
+}
+
+TEST(DrawingPathTest, GpuDevicesAreTheDrmNodesAndDriversOwnNodes) {
+  struct Case {
+    std::vector<std::string> entries;  // a trailing slash makes a folder
+    bool gpu;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"null", "tty", "shm/", "input/event0"}, false},
+      {{"dri/"}, false},  // the folder of a driver that has gone
+      {{"dri/card0"}, true},
+      {{"dri/renderD128"}, true},
+      {{"dri/by-path/"}, true},
+      {{"nvidiactl"}, true},
+      {{"dxg"}, true},
+      {{"mali0"}, true},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path root =
+        std::filesystem::path(testing::TempDir()) / "kelvarin-devices";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    for (const std::string& entry : c.entries) {
+      const std::filesystem::path path = root / entry;
+      std::filesystem::create_directories(entry.ends_with('/') ? path : path.parent_path());
+      if (!entry.ends_with('/')) std::ofstream(path).put('\n');
+    }
+    std::string listed;
+    for (const std::string& entry : c.entries) listed += entry + " ";
+    EXPECT_EQ(HasGpuDevice(root.string()), c.gpu) << "[" << listed << "]";
+    std::filesystem::remove_all(root);
+  }
+  // A missing folder holds nothing.
+  EXPECT_FALSE(HasGpuDevice(testing::TempDir() + "/kelvarin-no-such-folder"));
 }
 
 }  // namespace
