@@ -97,7 +97,7 @@ Decision& TheDecision() {
 
 // The engine's switch for the non-composited path. Set when it makes its first settings, it
 // spares the main thread the engine's own check of OpenGL, which starts the driver (an EGL
-// display and a GTK GL context) only to learn what the probe already said.
+// display and a GTK GL context) only to learn what is known already.
 constexpr char kCompositingOffSwitch[] = "WEBKIT_DISABLE_COMPOSITING_MODE";
 
 // With a GPU the engine's own default stays, so nothing changes on such desktops; without one
