@@ -315,8 +315,8 @@ class LauncherDrawingPathTest(LauncherPageTestCase):
         """A stand-in DRM node (an empty device), in a mount namespace of the program's own:
         the probe starts the OpenGL driver, which finds no GPU behind the node and names its
         CPU rasterizer. Without a GPU device the driver is never asked."""
-        if not shutil.which("bwrap"):
-            self.skipTest("bwrap is not installed")
+        if not shutil.which("bwrap") or os.environ.get("KELVARIN_E2E_SANDBOX") == "0":
+            self.skipTest("bwrap cannot run here")
         program = Program({"client_web": self.server.url("/colour.html")})
         self.addCleanup(program.stop)
         with open(program.log_path, "ab") as log:
