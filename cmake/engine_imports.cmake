@@ -38,8 +38,8 @@ if(failed OR NOT dynamic MATCHES "Library soname: \\[([^]]+)\\]")
 endif()
 set(soname ${CMAKE_MATCH_1})
 
-# The libraries it needs, in the order the dynamic loader loads them: the program loads them one
-# by one, the last first, so that it holds the dynamic loader for one library at a time.
+# The libraries it needs, in the order the program loads them one by one so that it holds the
+# dynamic loader for one library at a time: the reverse of ldd's, each after those it needs.
 execute_process(COMMAND ldd ${loaded} OUTPUT_VARIABLE needed RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "ldd could not read ${loaded}")
@@ -48,7 +48,7 @@ string(REPLACE "\n" ";" needed "${needed}")
 set(dependencies "")
 foreach(line IN LISTS needed)
   if(line MATCHES "^[ \t]*([^ \t]+) => /")
-    string(APPEND dependencies "\t.asciz \"${CMAKE_MATCH_1}\"\n")
+    string(PREPEND dependencies "\t.asciz \"${CMAKE_MATCH_1}\"\n")
   endif()
 endforeach()
 

@@ -173,17 +173,14 @@ void StartDrawingPathProbe() {
 Owned<WebKitSettings> NewSettingsOnDrawingPath() {
   StartDrawingPathProbe();
   Decision& decision = TheDecision();
-  Owned<WebKitSettings> settings;
-  if (!std::exchange(decision.engine_has_settings, true) && Decide(0) &&
-      *decision.path == DrawingPath::kNonComposited && !g_getenv(kCompositingOffSwitch)) {
-    // Told as it makes its first settings, where it reads the switch once, and taken back
-    // after: neither its web processes nor the programs the launcher starts inherit it.
-    g_setenv(kCompositingOffSwitch, "1", TRUE);
-    settings.reset(webkit_settings_new());
-    g_unsetenv(kCompositingOffSwitch);
-  } else {
-    settings.reset(webkit_settings_new());
-  }
+  // Told as it makes its first settings, where it reads the switch once, and taken back after:
+  // neither its web processes nor the programs the launcher starts inherit it.
+  const bool tell_engine = !std::exchange(decision.engine_has_settings, true) && Decide(0) &&
+                           *decision.path == DrawingPath::kNonComposited &&
+                           !g_getenv(kCompositingOffSwitch);
+  if (tell_engine) g_setenv(kCompositingOffSwitch, "1", TRUE);
+  Owned<WebKitSettings> settings(webkit_settings_new());
+  if (tell_engine) g_unsetenv(kCompositingOffSwitch);
   if (Decide(kLongestWaitUs)) {
     Apply(settings.get(), *decision.path);
   } else {

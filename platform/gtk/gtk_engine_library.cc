@@ -10,7 +10,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 // Generated with the stand-ins (cmake/engine_imports.cmake).
 extern "C" {
@@ -29,15 +28,6 @@ void platform::gtk::StartLoadingEngine() {}
 
 namespace platform::gtk {
 namespace {
-
-// The libraries the engine needs (generated with the stand-ins), in the dynamic loader's order.
-std::vector<const char*> EngineDependencies() {
-  std::vector<const char*> names;
-  for (const char* name = kelvarin_engine_dependencies; *name; name += std::strlen(name) + 1) {
-    names.push_back(name);
-  }
-  return names;
-}
 
 class EngineLoader;
 EngineLoader& Loader();
@@ -77,10 +67,10 @@ class EngineLoader {
   // busy.) A library missing here is no failure of its own: the engine's library itself then
   // says what is missing.
   void Load() {
-    const std::vector<const char*> dependencies = EngineDependencies();
-    for (auto name = dependencies.rbegin(); name != dependencies.rend(); ++name) {
+    // Generated with the stand-ins, each after those it needs, as strings one after another.
+    for (const char* name = kelvarin_engine_dependencies; *name; name += std::strlen(name) + 1) {
       if (Stopping()) return;
-      dlopen(*name, RTLD_NOW | RTLD_LOCAL);
+      dlopen(name, RTLD_NOW | RTLD_LOCAL);
     }
     if (Stopping()) return;
     void* handle = dlopen(kelvarin_engine_library, RTLD_NOW | RTLD_LOCAL);

@@ -144,12 +144,13 @@ class Program:
         self.log_path = os.path.join(self.folder, "output.log")
         self.process = None
 
-    def start(self, env=None):
+    def start(self, env=None, wrapper=()):
         """Starts the program with the session's environment and `env` over it (a value of None
-        leaves the variable out)."""
+        leaves the variable out), through `wrapper` (a command that runs the program it is
+        given last) if one is given."""
         environment = dict(os.environ, **(env or {}))
         with open(self.log_path, "ab") as log:
-            self.process = subprocess.Popen([self.executable], cwd=self.workdir,
+            self.process = subprocess.Popen([*wrapper, self.executable], cwd=self.workdir,
                                             env={name: value for name, value in environment.items()
                                                  if value is not None},
                                             stdin=subprocess.DEVNULL, stdout=log,

@@ -6,7 +6,6 @@ addresses that lead nowhere, and the page's drawing path when run as shipped."""
 import os
 import shutil
 import socket
-import subprocess
 import time
 
 from kelvarin_e2e import (E2ETestCase, Program, browser_urls, click, colour_distance,
@@ -319,14 +318,11 @@ class LauncherDrawingPathTest(LauncherPageTestCase):
             self.skipTest("bwrap cannot run here")
         program = Program({"client_web": self.server.url("/colour.html")})
         self.addCleanup(program.stop)
-        with open(program.log_path, "ab") as log:
-            # Pages outside the engine's sandbox: a sandbox inside this one is not the point.
-            program.process = subprocess.Popen(
-                ["bwrap", "--dev-bind", "/", "/", "--dev", "/dev", "--dir", "/dev/dri",
-                 "--ro-bind", "/dev/null", "/dev/dri/renderD128", "--die-with-parent",
-                 program.executable], cwd=program.workdir, stdin=subprocess.DEVNULL,
-                stdout=log, stderr=subprocess.STDOUT,
-                env=dict(os.environ, WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS="1"))
+        # Pages outside the engine's sandbox: a sandbox inside this one is not the point.
+        program.start(env={"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1"},
+                      wrapper=["bwrap", "--dev-bind", "/", "/", "--dev", "/dev", "--dir",
+                               "/dev/dri", "--ro-bind", "/dev/null", "/dev/dri/renderD128",
+                               "--die-with-parent"])
         wait_until(lambda: any(path.startswith("/colour.html") for path in self.server.paths()),
                    what="the launcher page's request")
         decision = wait_until(lambda: [line for line in program.output().splitlines()
