@@ -312,8 +312,9 @@ class LauncherDrawingPathTest(LauncherPageTestCase):
 
     def test_a_gpu_device_has_the_driver_read_before_the_path_is_chosen(self):
         """A stand-in DRM node (an empty device), in a mount namespace of the program's own:
-        the probe starts the OpenGL driver, which finds no GPU behind the node and names its
-        CPU rasterizer. Without a GPU device the driver is never asked."""
+        the probe starts the OpenGL driver, which finds no GPU behind the node and either names
+        its CPU rasterizer or, where that cannot start in such a namespace, makes no context.
+        Either way the decision is the probe's: without a GPU device the driver is never asked."""
         if not shutil.which("bwrap") or os.environ.get("KELVARIN_E2E_SANDBOX") == "0":
             self.skipTest("bwrap cannot run here")
         program = Program({"client_web": self.server.url("/colour.html")})
@@ -329,7 +330,8 @@ class LauncherDrawingPathTest(LauncherPageTestCase):
                                        if "web pages draw" in line], what="the path's decision")
         # The device hides any real GPU (the namespace has a /dev of its own).
         self.assertEqual(len(decision), 1, program.output())
-        self.assertRegex(decision[0], r'OpenGL renderer ".+" draws on the CPU')
+        self.assertRegex(decision[0], r'without accelerated compositing: '
+                         r'(OpenGL renderer ".+" draws on the CPU|no OpenGL here)$')
 
 
 def closed_port_url():
