@@ -1,5 +1,6 @@
 // Which drawing path web views take on a desktop, by the OpenGL renderer it has.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -63,11 +64,12 @@ TEST(DrawingPathTest, GpuDevicesAreTheDrmNodesAndDriversOwnNodes) {
       {{"dxg"}, true},
       {{"mali0"}, true},
   };
+  // A fresh folder standing for /dev, the cases' entries made in it one case at a time.
+  std::string pattern = (std::filesystem::temp_directory_path() / "devices-XXXXXX").string();
+  const std::filesystem::path folder = mkdtemp(pattern.data());
   for (const Case& c : cases) {
-    const std::filesystem::path root =
-        std::filesystem::path(testing::TempDir()) / "kelvarin-devices";
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
+    const std::filesystem::path root = folder / "dev";
+    std::filesystem::create_directory(root);
     for (const std::string& entry : c.entries) {
       const std::filesystem::path path = root / entry;
       std::filesystem::create_directories(entry.ends_with('/') ? path : path.parent_path());
@@ -79,7 +81,8 @@ TEST(DrawingPathTest, GpuDevicesAreTheDrmNodesAndDriversOwnNodes) {
     std::filesystem::remove_all(root);
   }
   // A missing folder holds nothing.
-  EXPECT_FALSE(HasGpuDevice(testing::TempDir() + "/kelvarin-no-such-folder"));
+  EXPECT_FALSE(HasGpuDevice((folder / "dev").string()));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
