@@ -58,13 +58,22 @@ class CookieLimitsTestCase(E2ETestCase):
         return self.start_program({"client_web": self.server.url(path)},
                                   env={"XDG_DATA_HOME": self.data_home})
 
+    def stored_once_still(self, holds, what):
+        """The stored cookies once four reads half a second apart agree and `holds` them: the
+        engine may still be storing a page's cookies after its last request, and the program
+        trims behind it, so a read on the way can look like an end it has not reached."""
+        reads = []
+        wait_until(lambda: reads.append(sorted(stored_cookies(self.data_home))) or
+                   (holds(reads[-1]) and reads[-4:] == [reads[-1]] * 4), 60, interval=0.5,
+                   what=what)
+        return reads[-1]
+
 class CookieFloodTest(CookieLimitsTestCase):
     def test_cookies_past_the_limits_go_while_the_program_runs(self):
         program = self.start(count=400)
         wait_until(lambda: "/flooded" in self.server.paths(), 60, what="the page's cookies stored")
-        wait_until(lambda: len(stored_cookies(self.data_home)) <= MAX_PER_SITE, 60, interval=0.5,
-                   what=f"at most {MAX_PER_SITE} cookies stored")
-        stored = stored_cookies(self.data_home)
+        stored = self.stored_once_still(lambda stored: len(stored) <= MAX_PER_SITE,
+                                        f"at most {MAX_PER_SITE} cookies stored")
         self.assertTrue(all(size <= 4096 for _, size in stored), "no cookie over 4096 bytes")
         # The least recently set went first: the page's last cookies are the ones kept.
         self.assertIn("flood399", [name for name, _ in stored])
@@ -82,11 +91,8 @@ class FloodedStoreTest(CookieLimitsTestCase):
                    what="a thousand cookies stored")
         program.stop()
         # The engine's network process finishes what it was storing on its own.
-        counts = []
-        wait_until(lambda: counts.append(len(stored_cookies(self.data_home))) or
-                   counts[-4:] == [counts[-1]] * 4, 60, interval=0.5,
-                   what="the store to hold still")
-        self.assertGreater(counts[-1], 1000)
+        stored = self.stored_once_still(lambda stored: True, "the store to hold still")
+        self.assertGreater(len(stored), 1000)
 
         program = self.start()
         wait_until(lambda: "/loaded" in self.server.paths(), 30, what="the launcher page loaded")
@@ -103,10 +109,11 @@ class HeaderBudgetTest(CookieLimitsTestCase):
     def test_after_a_flood_of_large_cookies_a_server_with_8_kb_lines_takes_the_next_start(self):
         program = self.start(count=200)
         wait_until(lambda: "/flooded" in self.server.paths(), 60, what="the page's cookies stored")
-        wait_until(lambda: 0 < header_bytes(stored_cookies(self.data_home)) <= HEADER_BUDGET, 60,
-                   interval=0.5, what=f"at most {HEADER_BUDGET} bytes of cookies stored")
+        stored = self.stored_once_still(
+            lambda stored: 0 < header_bytes(stored) <= HEADER_BUDGET,
+            f"at most {HEADER_BUDGET} bytes of cookies stored")
         # The least recently set went first.
-        self.assertIn("flood199", [name for name, _ in stored_cookies(self.data_home)])
+        self.assertIn("flood199", [name for name, _ in stored])
         program.stop()
 
         limited = self.start_http_server(LAUNCHER_PAGES, header_line_limit=SERVER_LINE_LIMIT)
