@@ -4,8 +4,11 @@ flooded by a page of an earlier run is trimmed at start, and that start loads th
 from a server with an ordinary header limit too."""
 
 import os
+import shutil
 import sqlite3
+import tempfile
 import time
+from contextlib import closing
 
 from kelvarin_e2e import E2ETestCase, scratch_dir, wait_until
 
@@ -24,18 +27,24 @@ def stored_cookies(data_home):
 
     The file is read without taking sqlite's locks: the engine sets no busy timeout, so a
     reader's lock makes its writes (the program's deletions among them) fail with "database is
-    locked". A read that meets a half-written file is tried again."""
+    locked". A copy is read instead, which takes far less time than sqlite's reads of the file
+    itself, so that fewer meet a write halfway; a half-written copy is taken again, for up to
+    ten seconds, since a flood keeps the engine writing without a pause."""
     path = os.path.join(data_home, "kelvarin", "cookies.sqlite")
-    for _ in range(20):
+    for _ in range(100):
         if not os.path.exists(path):
             return []
-        try:
-            with sqlite3.connect(f"file:{path}?immutable=1", uri=True) as database:
-                return database.execute(
-                    "SELECT name, length(CAST(name AS BLOB)) + length(CAST(value AS BLOB))"
-                    " FROM moz_cookies").fetchall()
-        except sqlite3.DatabaseError:
-            time.sleep(0.1)
+        with tempfile.TemporaryDirectory(dir=os.environ.get("KELVARIN_E2E_TMP")) as folder:
+            copy = os.path.join(folder, "cookies.sqlite")
+            shutil.copyfile(path, copy)
+            try:
+                with closing(sqlite3.connect(f"file:{copy}?immutable=1", uri=True)) as database:
+                    return database.execute(
+                        "SELECT name, length(CAST(name AS BLOB)) + length(CAST(value AS BLOB))"
+                        " FROM moz_cookies").fetchall()
+            except sqlite3.DatabaseError:
+                pass
+        time.sleep(0.1)
     raise AssertionError(f"{path} could not be read")
 
 

@@ -183,9 +183,10 @@ class DamagedCookieStoreTest(DataFolderTestCase):
                         stale.write(b"older")
                 env = {"XDG_DATA_HOME": data_home}
 
+                # Counted before the start: the page may send its login before the box is seen.
+                sent = len(logins_sent(server))
                 program = self.start_program({"client_web": server.url("/cookie.html")}, env=env)
                 launcher = self.wait_launcher_and_box(program)
-                sent = len(logins_sent(server))
                 wait_until(lambda: len(logins_sent(server)) > sent, what="the new login sent back")
                 time.sleep(2)  # the engine stores the cookie, and would warn about each write
                 self.assertEqual(len(self.boxes(program, launcher)), 1, "said once")
